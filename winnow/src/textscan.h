@@ -1,0 +1,24 @@
+#pragma once
+// The reading's text helpers without allocations: views into the line, and
+// results written into a string the caller reuses. MFunctions wraps them.
+#include <string>
+#include <string_view>
+
+namespace kt::winnow::textscan {
+
+std::string_view TrimSpaces(std::string_view text);
+std::string_view TagValue(std::string_view line);
+std::string_view Between(std::string_view text, char mark);
+inline std::string_view XrefId(std::string_view line) { return TrimSpaces(Between(line, '@')); }
+inline std::string_view Surname(std::string_view line) { return TrimSpaces(Between(line, '/')); }
+// Given names of a NAME line into out (replacing its contents).
+void GivenNames(std::string_view line, std::string& out);
+// NormalizeName of text into out (replacing its contents); out may not alias text.
+void NormalizeName(std::string_view text, std::string& out);
+// Windows-1252 upper case into out.
+void UpperCase(std::string_view text, std::string& out);
+// The number formed by FirstYear / LastYear, 0 when there is none.
+int FirstYearNumber(std::string_view text);
+int LastYearNumber(std::string_view text);
+
+}  // namespace kt::winnow::textscan
