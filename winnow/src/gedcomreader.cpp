@@ -63,10 +63,15 @@ class GedcomReader {
 
   void operator()(std::string_view raw, LineBytes bytes) {
     std::string_view line = raw;
-    if (bytes.quote) {
-      quoted_.assign(raw);
-      for (char& c : quoted_)
-        if (c == '"') c = '\'';
+    if (bytes.quote || bytes.control) {
+      // Double quotes become apostrophes, as designed. Control bytes (below
+      // 32, tab apart) are dropped from the line, the kept lines included:
+      // no XML document can carry them, and a NUL in a name is no letter.
+      quoted_.clear();
+      for (char c : raw) {
+        if (linebytes::IsControl(c)) continue;
+        quoted_ += c == '"' ? '\'' : c;
+      }
       line = quoted_;
     }
     if (keep_ && (type_ == RecordType::Individual || type_ == RecordType::Marriage)) {
@@ -150,6 +155,7 @@ class GedcomReader {
         model_.AddIndividual(model_.individuals.store.New(std::move(individual_)));
       }
       individual_ = TCGedcomIndividual();
+      named_ = false;
     } else if (type_ == RecordType::Marriage) {
       if (!marriage_.Id.empty()) {
         if (keep_) SetField(marriage_.gedcomString, recordText_);
@@ -187,9 +193,13 @@ class GedcomReader {
         break;
       case RecordType::Individual:
         if (tag == "NAME") {
+          // Names come in order of preference: the first that names the
+          // person is the birth name; married names and aliases follow.
+          if (named_) return;
           textscan::GivenNames(line, scratch_);
           SetNormalized(individual_.firstNames, scratch_);
           SetNormalized(individual_.Name, textscan::Surname(line));
+          named_ = !individual_.firstNames.empty() || !individual_.Name.empty();
         } else if (tag == "SEX") {
           const std::string_view value = line.size() > 6 ? Trimmed(line.substr(6)) : std::string_view();
           individual_.Sex = value.size() == 1 && (value[0] == 'F' || value[0] == 'f') ? 1 : 0;
@@ -217,23 +227,32 @@ class GedcomReader {
       const bool place = sub == "PLAC";
       if (!date && !place) return;
       // Normalising a date changes no digit and no digit run, so the years
-      // are read from the value as it is.
+      // are read from the value as it is. A date before Christ has no year
+      // the summary can hold.
       const std::string_view value = textscan::TagValue(line);
+      auto firstYear = [value] {
+        return static_cast<int16_t>(textscan::IsBeforeChrist(value) ? 0 : textscan::FirstYearNumber(value));
+      };
+      auto lastYear = [value] {
+        return static_cast<int16_t>(textscan::IsBeforeChrist(value) ? 0 : textscan::LastYearNumber(value));
+      };
       if (top == "BIRT") {
-        if (date) p.birthDate = static_cast<int16_t>(textscan::FirstYearNumber(value));
+        if (date) p.birthDate = firstYear();
         else SetNormalized(p.birthPlace, value);
-      } else if (top == "BAPM") {
+      } else if (top == "BAPM" || top == "CHR") {
+        // Baptism and christening stand for the birth where it leaves the
+        // year or the place unknown (old parish records).
         if (date) {
-          if (p.birthDate == 0) p.birthDate = static_cast<int16_t>(textscan::FirstYearNumber(value));
+          if (p.birthDate == 0) p.birthDate = firstYear();
         } else if (p.birthPlace.empty()) {
           SetNormalized(p.birthPlace, value);
         }
       } else if (top == "DEAT") {
-        if (date) p.deathDate = static_cast<int16_t>(textscan::LastYearNumber(value));
+        if (date) p.deathDate = lastYear();
         else SetNormalized(p.deathPlace, value);
       } else if (top == "BURI") {
         if (date) {
-          if (p.deathDate == 9999) p.deathDate = static_cast<int16_t>(textscan::LastYearNumber(value));
+          if (p.deathDate == 9999) p.deathDate = lastYear();
         } else if (p.deathPlace.empty()) {
           SetNormalized(p.deathPlace, value);
         }
@@ -251,6 +270,7 @@ class GedcomReader {
   const bool keep_;
   const bool unicodeFile_;  // byte-order mark or UTF-16: every line is UTF-8
   bool charSetDeclared_ = false;
+  bool named_ = false;  // the open individual has its name
   bool decodedUtf8_ = false;
   Conversion conversion_ = Conversion::None;
   RecordType type_ = RecordType::Header;

@@ -2,8 +2,8 @@
 // Cuts a byte stream, fed in blocks of any size, into lines ending at CR LF,
 // CR or LF; the line end is not part of the line. A last line without a line
 // end is a line too. The pass that finds a line's end also tells whether the
-// line has a byte above 127 or a double quote, the two things the reader
-// must look for in every line.
+// line has a byte above 127, a double quote or a control byte, the things
+// the reader must look for in every line.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +15,7 @@ namespace kt::winnow {
 struct LineBytes {
   bool highByte = false;  // a byte above 127
   bool quote = false;     // a '"'
+  bool control = false;   // a byte below 32 other than tab (XML cannot carry it)
 };
 
 namespace linebytes {
@@ -26,6 +27,13 @@ constexpr uint64_t kHighBits = 0x8080808080808080ull;
 // above a zero byte may be false, which no caller relies on.
 constexpr uint64_t ZeroBytes(uint64_t x) { return (x - kOnes) & ~x & kHighBits; }
 
+// The high bit of each byte of x below 32, exactly: no carry crosses a byte.
+constexpr uint64_t BytesBelow32(uint64_t x) {
+  return ~(((x & ~kHighBits) + kOnes * 0x60) | x) & kHighBits;
+}
+
+inline bool IsControl(char c) { return static_cast<unsigned char>(c) < 32 && c != '\t'; }
+
 inline uint64_t Load(const char* p) {
   uint64_t word;
   std::memcpy(&word, p, 8);
@@ -36,11 +44,13 @@ inline uint64_t Load(const char* p) {
 inline LineBytes Of(std::string_view text) {
   unsigned char any = 0;
   bool quote = false;
+  bool control = false;
   for (char c : text) {
     any |= static_cast<unsigned char>(c);
     quote |= c == '"';
+    control |= IsControl(c);
   }
-  return {(any & 0x80) != 0, quote};
+  return {(any & 0x80) != 0, quote, control};
 }
 
 }  // namespace linebytes
@@ -89,25 +99,30 @@ class LineSplitter {
 
  private:
   // The first LF (or CR) at or after p, or end; `bytes` describes the bytes
-  // before it. Eight bytes at a time on little-endian machines.
+  // before it. Eight bytes at a time on little-endian machines: one exact
+  // test finds every byte below 32, and the rare ones that do not end the
+  // line (tab, control bytes) are looked at one by one.
   template <bool CarriageReturnToo>
   static const char* FindLineEnd(const char* p, const char* end, LineBytes& bytes) {
     using namespace linebytes;
     uint64_t high = 0;
     uint64_t quote = 0;
+    bool control = false;
     if constexpr (std::endian::native == std::endian::little) {
       for (; end - p >= 8; p += 8) {
         const uint64_t word = Load(p);
-        uint64_t stop = ZeroBytes(word ^ (kOnes * '\n'));
-        if constexpr (CarriageReturnToo) stop |= ZeroBytes(word ^ (kOnes * '\r'));
         const uint64_t quotes = ZeroBytes(word ^ (kOnes * '"'));
-        if (stop != 0) {
-          const int before = std::countr_zero(stop) / 8;  // bytes of the line in this word
-          const uint64_t mask = before == 0 ? 0 : ~0ull >> (64 - 8 * before);
-          high |= word & mask;
-          quote |= quotes & mask;
-          bytes = {(high & kHighBits) != 0, quote != 0};
-          return p + before;
+        for (uint64_t small = BytesBelow32(word); small != 0; small &= small - 1) {
+          const int at = std::countr_zero(small) / 8;
+          const char c = p[at];
+          if (c == '\n' || (CarriageReturnToo && c == '\r')) {
+            const uint64_t mask = at == 0 ? 0 : ~0ull >> (64 - 8 * at);
+            high |= word & mask;
+            quote |= quotes & mask;
+            bytes = {(high & kHighBits) != 0, quote != 0, control};
+            return p + at;
+          }
+          control |= c != '\t';
         }
         high |= word;
         quote |= quotes;
@@ -119,8 +134,9 @@ class LineSplitter {
       if (*p == '\n' || (CarriageReturnToo && *p == '\r')) break;
       tailHigh |= static_cast<unsigned char>(*p);
       tailQuote |= *p == '"';
+      control |= IsControl(*p);
     }
-    bytes = {(high & kHighBits) != 0 || (tailHigh & 0x80) != 0, quote != 0 || tailQuote};
+    bytes = {(high & kHighBits) != 0 || (tailHigh & 0x80) != 0, quote != 0 || tailQuote, control};
     return p;
   }
 

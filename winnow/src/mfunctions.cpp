@@ -62,41 +62,60 @@ constexpr std::array<const char*, 256> MakeFoldTable() {
 }
 constexpr auto kFold = MakeFoldTable();
 
-// Latin-1 letter for an ANSEL diacritic (225..240) followed by a letter, or 0.
-unsigned char AnselPair(unsigned char diacritic, unsigned char letter) {
-  struct Pair {
-    unsigned char letter;
-    unsigned char result;
-  };
-  static constexpr Pair kGrave[] = {{'A', 192}, {'E', 200}, {'I', 204}, {'O', 210}, {'U', 217},
-                                    {'a', 224}, {'e', 232}, {'i', 236}, {'o', 242}, {'u', 249}};
-  static constexpr Pair kAcute[] = {{'A', 193}, {'E', 201}, {'I', 205}, {'O', 211},
-                                    {'U', 218}, {'Y', 221}, {'a', 225}, {'e', 233},
-                                    {'i', 237}, {'o', 243}, {'u', 250}, {'y', 253}};
-  static constexpr Pair kCircumflex[] = {{'A', 194}, {'E', 202}, {'I', 206}, {'O', 212}, {'a', 226},
-                                         {'e', 234}, {'i', 238}, {'o', 244}, {'u', 251}};
-  static constexpr Pair kTilde[] = {{'A', 195}, {'N', 209}, {'O', 213}, {'a', 227}, {'n', 241}, {'o', 245}};
-  static constexpr Pair kUmlaut[] = {{'A', 196}, {'E', 203}, {'I', 207}, {'O', 214}, {'U', 220},
-                                     {'a', 228}, {'e', 235}, {'i', 239}, {'o', 246}, {'u', 252},
-                                     {'y', 253}};
-  static constexpr Pair kRing[] = {{'a', 229}};
-  static constexpr Pair kCedilla[] = {{'C', 199}, {'c', 231}};
-  auto find = [letter](const auto& pairs) -> unsigned char {
-    for (const Pair& p : pairs)
-      if (p.letter == letter) return p.result;
-    return 0;
-  };
-  switch (diacritic) {
-    case 225: return find(kGrave);
-    case 226: return find(kAcute);
-    case 227: return find(kCircumflex);
-    case 228: return find(kTilde);
-    case 232: return find(kUmlaut);
-    case 234: return find(kRing);
-    case 240: return find(kCedilla);
-    default: return 0;
-  }
+// ANSEL (ANSI/NISO Z39.47 with the GEDCOM additions) to Windows-1252. The
+// combining marks 0xE0-0xFE come before the letter they go on; a letter
+// and mark that Windows-1252 holds as one character become it, any other
+// letter keeps its plain form (the closest letter, as for UTF-8: Ś -> S).
+
+bool IsAnselMark(unsigned char c) { return c >= 0xE0 && c <= 0xFE && c != 0xFC && c != 0xFD; }
+
+// Windows-1252 byte of each ANSEL spacing character 0xA1-0xCF; a character
+// outside the code page becomes its closest letter, a modifier letter (soft
+// and hard sign, alif, ayn) an apostrophe, a symbol without a likeness "?".
+// Bytes ANSEL does not define stay as they are.
+constexpr std::array<unsigned char, 256> MakeAnselSpacingTable() {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = static_cast<unsigned char>(c);
+  const unsigned char pairs[][2] = {
+      {0xA1, 'L'},  {0xA2, 0xD8}, {0xA3, 'D'},  {0xA4, 0xDE},  {0xA5, 0xC6}, {0xA6, 0x8C}, {0xA7, '\''},
+      {0xA8, 0xB7}, {0xA9, '?'},  {0xAA, 0xAE}, {0xAB, 0xB1},  {0xAC, 'O'},  {0xAD, 'U'},  {0xAE, '\''},
+      {0xB0, '\''}, {0xB1, 'l'},  {0xB2, 0xF8}, {0xB3, 'd'},   {0xB4, 0xFE}, {0xB5, 0xE6}, {0xB6, 0x9C},
+      {0xB7, '\''}, {0xB8, 'i'},  {0xB9, 0xA3}, {0xBA, 0xF0},  {0xBC, 'o'},  {0xBD, 'u'},  {0xBE, '?'},
+      {0xBF, '?'},  {0xC0, 0xB0}, {0xC1, 'l'},  {0xC2, '?'},   {0xC3, 0xA9}, {0xC4, '#'},  {0xC5, 0xBF},
+      {0xC6, 0xA1}, {0xC7, 0xDF}, {0xC8, 0x80}, {0xCD, 'e'},   {0xCE, 'o'},  {0xCF, 0xDF}};
+  for (const auto& p : pairs) table[p[0]] = p[1];
+  return table;
 }
+constexpr auto kAnselSpacing = MakeAnselSpacingTable();
+
+// The Windows-1252 letter of an ASCII letter under an ANSEL mark, or 0.
+struct AnselComposition {
+  std::array<std::array<unsigned char, 128>, 32> letter{};  // [mark - 0xE0][base]
+  constexpr AnselComposition() {
+    struct Entry {
+      unsigned char mark;
+      const char* bases;
+      const char* results;
+    };
+    const Entry entries[] = {
+        {0xE1, "AEIOUaeiou", "\xC0\xC8\xCC\xD2\xD9\xE0\xE8\xEC\xF2\xF9"},                  // grave
+        {0xE2, "AEIOUYaeiouy", "\xC1\xC9\xCD\xD3\xDA\xDD\xE1\xE9\xED\xF3\xFA\xFD"},      // acute
+        {0xE3, "AEIOUaeiou", "\xC2\xCA\xCE\xD4\xDB\xE2\xEA\xEE\xF4\xFB"},                  // circumflex
+        {0xE4, "ANOano", "\xC3\xD1\xD5\xE3\xF1\xF5"},                                        // tilde
+        {0xE8, "AEIOUYaeiouy", "\xC4\xCB\xCF\xD6\xDC\x9F\xE4\xEB\xEF\xF6\xFC\xFF"},      // umlaut
+        {0xE9, "SZsz", "\x8A\x8E\x9A\x9E"},                                                    // caron
+        {0xEA, "Aa", "\xC5\xE5"},                                                              // ring
+        {0xF0, "Cc", "\xC7\xE7"},                                                              // cedilla
+    };
+    for (const Entry& e : entries)
+      for (int i = 0; e.bases[i] != '\0'; ++i)
+        letter[e.mark - 0xE0][static_cast<unsigned char>(e.bases[i])] = static_cast<unsigned char>(e.results[i]);
+  }
+  unsigned char Of(unsigned char mark, unsigned char base) const {
+    return base < 128 ? letter[mark - 0xE0][base] : 0;
+  }
+};
+constexpr AnselComposition kAnselComposition;
 
 constexpr std::array<unsigned char, 256> MakeIbmPcTable() {
   std::array<unsigned char, 256> table{};
@@ -185,6 +204,30 @@ int LastYearNumber(std::string_view text) {
   return YearNumber(YearRun(text, false, digits));
 }
 
+bool IsBeforeChrist(std::string_view date) {
+  auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  size_t i = 0;
+  while (i < date.size()) {
+    // One word: digits first, then letters and dots.
+    while (i < date.size() && !IsDigit(date[i]) && !isLetter(date[i])) ++i;
+    while (i < date.size() && IsDigit(date[i])) ++i;
+    char letters[4];
+    size_t count = 0;
+    bool other = false;
+    for (; i < date.size() && (isLetter(date[i]) || IsDigit(date[i]) || date[i] == '.'); ++i) {
+      if (date[i] == '.') continue;
+      if (IsDigit(date[i]) || count == sizeof letters) {
+        other = true;
+      } else {
+        letters[count++] = static_cast<char>(date[i] & ~0x20);  // upper case
+      }
+    }
+    const std::string_view word(letters, count);
+    if (!other && (word == "BC" || word == "BCE")) return true;
+  }
+  return false;
+}
+
 }  // namespace textscan
 
 namespace MFunctions {
@@ -224,24 +267,32 @@ std::string NormalizeNameUtf8(std::string_view utf8) {
 }
 
 std::string AnselToAnsi(std::string_view text) {
+  // Never longer than the text: each character, with its marks, gives one
+  // byte. The rest stays spaces, as before.
   std::string result(text.size(), ' ');
   size_t out = 0;
   size_t i = 0;
   while (i < text.size()) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 225 || i + 1 == text.size()) {
-      result[out++] = text[i];
-      i += 1;
+    if (!IsAnselMark(c)) {
+      result[out++] = static_cast<char>(kAnselSpacing[c]);
+      ++i;
       continue;
     }
-    const auto n = static_cast<unsigned char>(text[i + 1]);
-    if (const unsigned char combined = AnselPair(c, n)) {
-      result[out++] = static_cast<char>(combined);
-    } else {
-      result[out++] = text[i];
-      result[out++] = text[i + 1];
+    size_t base = i;
+    while (base < text.size() && IsAnselMark(static_cast<unsigned char>(text[base]))) ++base;
+    if (base == text.size()) break;  // marks on nothing
+    const auto letter = static_cast<unsigned char>(text[base]);
+    unsigned char composed = kAnselSpacing[letter];
+    // The first mark that makes a Windows-1252 letter wins (ế gives ê).
+    for (size_t k = i; k < base; ++k) {
+      if (const unsigned char with = kAnselComposition.Of(static_cast<unsigned char>(text[k]), letter)) {
+        composed = with;
+        break;
+      }
     }
-    i += 2;
+    result[out++] = static_cast<char>(composed);
+    i = base + 1;
   }
   return result;
 }

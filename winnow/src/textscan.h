@@ -7,11 +7,13 @@
 namespace kt::winnow::textscan {
 
 // These run on every line: inline.
+// Spaces and tabs at both ends go: programs pad values with either.
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 inline std::string_view TrimSpaces(std::string_view text) {
   size_t begin = 0;
   size_t end = text.size();
-  while (begin < end && text[begin] == ' ') ++begin;
-  while (end > begin && text[end - 1] == ' ') --end;
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
   return text.substr(begin, end - begin);
 }
 inline std::string_view TagValue(std::string_view line) {
@@ -36,5 +38,8 @@ void UpperCase(std::string_view text, std::string& out);
 // The number formed by FirstYear / LastYear, 0 when there is none.
 int FirstYearNumber(std::string_view text);
 int LastYearNumber(std::string_view text);
+// Whether a date is before Christ: a word "BC", "B.C.", "BCE" or "B.C.E."
+// in any case, alone or right after the year ("560BC").
+bool IsBeforeChrist(std::string_view date);
 
 }  // namespace kt::winnow::textscan

@@ -1,5 +1,5 @@
 // The line splitter against a plain reference: the same lines, and the same
-// answer to "high byte?" and "quote?", whatever the line ends and wherever
+// answer to "high byte?", "quote?" and "control byte?", whatever the line ends and wherever
 // the blocks are cut.
 #include <gtest/gtest.h>
 
@@ -16,13 +16,14 @@ struct Line {
   std::string text;
   bool highByte;
   bool quote;
+  bool control = false;
   bool operator==(const Line&) const = default;
 };
 
 struct Collector {
   std::vector<Line> lines;
   void operator()(std::string_view text, kt::winnow::LineBytes bytes) {
-    lines.push_back({std::string(text), bytes.highByte, bytes.quote});
+    lines.push_back({std::string(text), bytes.highByte, bytes.quote, bytes.control});
   }
 };
 
@@ -31,12 +32,13 @@ std::vector<Line> Reference(std::string_view data) {
   std::vector<Line> lines;
   std::string current;
   auto flush = [&] {
-    bool high = false, quote = false;
+    bool high = false, quote = false, control = false;
     for (char c : current) {
       high |= static_cast<unsigned char>(c) > 127;
       quote |= c == '"';
+      control |= static_cast<unsigned char>(c) < 32 && c != '\t';
     }
-    lines.push_back({current, high, quote});
+    lines.push_back({current, high, quote, control});
     current.clear();
   };
   for (size_t i = 0; i < data.size(); ++i) {
@@ -67,9 +69,10 @@ std::vector<Line> Split(std::string_view data, const std::vector<size_t>& cuts) 
 }
 
 TEST(WinnowLineSplitter, MatchesThePlainSplitOnRandomTextCutAnywhere) {
-  // Few symbols, so that line ends, quotes and high bytes fall at every
-  // position of an eight-byte word, and lines of every short length occur.
-  const std::string alphabet = std::string("ab \"\r\n\n\xC3\xA9", 9) + "0123";
+  // Few symbols, so that line ends, quotes, high bytes, tabs and control
+  // bytes fall at every position of an eight-byte word, and lines of every
+  // short length occur.
+  const std::string alphabet = std::string("ab \"\r\n\n\xC3\xA9\t\0\x1F\x7F\x9F", 14) + "0123";
   std::mt19937 random(11);
   for (int round = 0; round < 3000; ++round) {
     std::string data(random() % 80, ' ');
@@ -96,6 +99,10 @@ TEST(WinnowLineSplitter, KnownCases) {
       {"2 NOTE a long line that says \"so\"\n1 X\n", {}, {{"2 NOTE a long line that says \"so\"", false, true},
                                                         {"1 X", false, false}}},
       {"12345678\n\"\xFF", {}, {{"12345678", false, false}, {"\"\xFF", true, true}}},
+      // Tab is no control byte; NUL and 0x1F are.
+      {"1 NAME\tA\t/B/\n1 NAME A\x01\n", {}, {{"1 NAME\tA\t/B/", false, false}, {"1 NAME A\x01", false, false, true}}},
+      {std::string("\0\n1234567\x1F\n", 11), {}, {{std::string("\0", 1), false, false, true}, {"1234567\x1F", false, false, true}}},
+      {"a\x7F\x9F\n", {}, {{"a\x7F\x9F", true, false}}},
   };
   for (const auto& c : cases) EXPECT_EQ(Split(c.data, c.cuts), c.lines) << c.data;
 }

@@ -1,6 +1,7 @@
 // The text helpers used by reading: tables of inputs and expected results.
 #include <gtest/gtest.h>
 
+#include <kintrail/platform/text.h>
 #include <kintrail/winnow/mfunctions.h>
 
 using namespace kt::winnow::MFunctions;
@@ -63,6 +64,14 @@ TEST(WinnowMFunctions, Years) {
   }
 }
 
+TEST(WinnowMFunctions, TagValueAndNamesTrimTabsLikeSpaces) {
+  EXPECT_EQ(TagValue("2 PLAC \tParis\t "), "Paris");
+  EXPECT_EQ(Surname("1 NAME Ida /OF BAMBROUGH\t/"), "OF BAMBROUGH");
+  EXPECT_EQ(GivenNames("1 NAME \tIda\t/X/"), "Ida");
+  EXPECT_EQ(XrefId("1 FAMC @\tF1@"), "F1");
+  EXPECT_EQ(TagValue("2 NOTE a\tb"), "a\tb");  // inside, a tab stays
+}
+
 TEST(WinnowMFunctions, NormalizeNameUpperCasesAndFoldsAccents) {
   for (const Case& c : std::vector<Case>{
            {"Dupont", "DUPONT"},
@@ -77,17 +86,29 @@ TEST(WinnowMFunctions, NormalizeNameUpperCasesAndFoldsAccents) {
   EXPECT_EQ(NormalizeNameUtf8("\xC3\xAEle"), "\xC3\x8ELE");  // Île stays accented
 }
 
-TEST(WinnowMFunctions, AnselToAnsiCombinesPairsAndPadsWithSpaces) {
+TEST(WinnowMFunctions, AnselToAnsiReadsTheWholeAnselSetAndPadsWithSpaces) {
   for (const Case& c : std::vector<Case>{
            {"Jos\xE2" "e", "Jos\xE9 "},
-           {"\xE2x", "\xE2x"},                 // no such pair: both copied
-           {"\xE2", "\xE2"},                   // diacritic as last character
-           {"\xE8y\xE2y", "\xFD\xFD  "},         // umlaut y and acute y both give ý
-           {"\xE3U\xEA" "A", "\xE3U\xEA" "A"},  // circumflex U, ring A: not in the table
-           {"\xF0" "c\xEA" "a", "\xE7\xE5  "},
-           {"\xE2\xE2" "e", "\xE2\xE2" "e"},    // the second diacritic is not a pair start
-           {"plain", "plain"}})
-    EXPECT_EQ(AnselToAnsi(c.input), c.expected);
+           {"plain", "plain"},
+           // Marks go before their letter; Windows-1252 letters where it has them.
+           {"\xE8y\xE2y\xE8Y", "\xFF\xFD\x9F   "},                    // ÿ ý Ÿ
+           {"\xE3U\xEA" "A\xF0" "c\xEA" "a", "\xDB\xC5\xE7\xE5    "},  // Û Å ç å
+           {"\xE9S\xE9z", "\x8A\x9E  "},                             // Š ž
+           // Letters Windows-1252 lacks keep their plain letter, no stray byte.
+           {"\xE2S\xE9" "C\xE2x\xF1" "a", "SCxa    "},  // Ś Č x́ ą
+           {"\xE3\xE2" "e", "\xEA  "},                  // ế: the first mark that fits
+           {"\xE2", " "},                               // a mark on nothing
+           // The spacing letters: ø æ đ ł ı œ þ ð ß (both codes) and capitals.
+           {"\xB2\xB5\xB3\xB1\xB8\xB6\xB4\xBA\xC7\xCF", "\xF8\xE6" "dli\x9C\xFE\xF0\xDF\xDF"},
+           {"\xA2\xA5\xA1\xA3\xA6\xA4\xAC\xAD\xBC\xBD", "\xD8\xC6LD\x8C\xDEOUou"},
+           {"\xE2\xB2", "\xF8 "},          // a mark on a spacing letter
+           {"\xA7\xAE\xB0\xB7", "''''"},  // soft sign, alif, ayn, hard sign
+           {"\xB9\xC0\xC3\xC5\xC6\xAA\xAB\xA8\xC8", "\xA3\xB0\xA9\xBF\xA1\xAE\xB1\xB7\x80"},
+           {"\x80\xA0\xBB\xD5\xFC", "\x80\xA0\xBB\xD5\xFC"}})  // bytes ANSEL leaves undefined
+    EXPECT_EQ(AnselToAnsi(c.input), c.expected) << c.input;
+  // Read like the same name in UTF-8: Ślón łódźı.
+  EXPECT_EQ(NormalizeName(AnselToAnsi("\xE2Sl\xE2on \xB1\xE2od\xE2z\xB8")) + "",
+            NormalizeName(kt::Utf8ToWin1252("\xC5\x9Al\xC3\xB3n \xC5\x82\xC3\xB3\x64\xC5\xBA\xC4\xB1")) + "    ");
 }
 
 TEST(WinnowMFunctions, IbmPcToAnsi) {

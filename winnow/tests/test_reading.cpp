@@ -110,6 +110,17 @@ TEST(WinnowReading, BirthBaptismDeathAndBurialRules) {
       {"level 3 date under a source counts", {"1 BIRT", "2 SOUR @S1@", "3 DATE 1777"}, 1777, 9999, "", ""},
       {"level 4 is ignored", {"1 BIRT", "2 SOUR @S1@", "3 DATA", "4 DATE 1777"}, 0, 9999, "", ""},
       {"later line of a tag overwrites", {"1 BIRT", "2 DATE 1850", "1 BIRT", "2 DATE 1852"}, 1852, 9999, "", ""},
+      // Christening stands for the birth as baptism does.
+      {"christening without birth", {"1 CHR", "2 DATE 3 MAR 1701", "2 PLAC Rouen"}, 1701, 9999, "ROUEN", ""},
+      {"christening after a birth fills the place", {"1 BIRT", "2 DATE 1700", "1 CHR", "2 DATE 1701", "2 PLAC Rouen"}, 1700, 9999, "ROUEN", ""},
+      {"birth after christening wins", {"1 CHR", "2 DATE 1701", "2 PLAC Rouen", "1 BIRT", "2 DATE 1700", "2 PLAC Caen"}, 1700, 9999, "CAEN", ""},
+      {"the first of christening and baptism", {"1 CHR", "2 DATE 1701", "1 BAPM", "2 DATE 1702"}, 1701, 9999, "", ""},
+      // A date before Christ has no year.
+      {"ABT 560 BC", {"1 BIRT", "2 DATE ABT 560 BC"}, 0, 9999, "", ""},
+      {"44 B.C. death", {"1 DEAT", "2 DATE 15 MAR 44 B.C.", "1 BURI", "2 DATE 1900"}, 0, 0, "", ""},
+      {"560BC, then a christening", {"1 BIRT", "2 DATE 560bc", "1 CHR", "2 DATE 1701"}, 1701, 9999, "", ""},
+      {"BCE in a range", {"1 DEAT", "2 DATE BET 110 BCE AND 100 BCE"}, 0, 0, "", ""},
+      {"words that only hold BC", {"1 BIRT", "2 DATE ABC 1850 (ABCD)"}, 1850, 9999, "", ""},
   };
   for (const Case& c : cases) {
     std::string text = Lines({"0 HEAD", "0 @I1@ INDI"});
@@ -124,6 +135,42 @@ TEST(WinnowReading, BirthBaptismDeathAndBurialRules) {
     EXPECT_EQ(p->birthPlace, c.birthPlace) << c.what;
     EXPECT_EQ(p->deathPlace, c.deathPlace) << c.what;
   }
+}
+
+TEST(WinnowReading, TheFirstNameThatNamesThePersonIsKept) {
+  struct Case {
+    std::vector<std::string> lines;
+    std::string firstNames, name;
+  };
+  const std::vector<Case> cases = {
+      {{"1 NAME Mary /Smith/", "1 NAME Mary /Jones/"}, "MARY", "SMITH"},  // birth name before married name
+      {{"1 NAME Mary /Smith/", "2 GIVN Mary", "1 NAME Molly /Smith/", "2 TYPE aka"}, "MARY", "SMITH"},
+      {{"1 NAME /Smith/", "1 NAME John /Doe/"}, "", "SMITH"},  // a surname alone names the person
+      {{"1 NAME", "1 NAME  ", "1 NAME Ann /Lee/"}, "ANN", "LEE"},  // empty NAME lines do not
+  };
+  for (const Case& c : cases) {
+    std::string text = Lines({"0 HEAD", "0 @I1@ INDI"});
+    for (const std::string& l : c.lines) text += l + "\r\n";
+    text += Lines({"0 @I2@ INDI", "1 NAME Next /One/", "0 TRLR"});
+    WinnowGEDCOM w;
+    ReadText(w, text);
+    ASSERT_EQ(w.LIndividualsCount, 2) << c.lines[0];
+    EXPECT_EQ(w.getIndiv(0)->firstNames, c.firstNames) << c.lines[0];
+    EXPECT_EQ(w.getIndiv(0)->Name, c.name) << c.lines[0];
+    EXPECT_EQ(w.getIndiv(1)->Name, "ONE");  // the next record starts unnamed
+  }
+}
+
+TEST(WinnowReading, TabsAroundNamesAndPlacesAreTrimmed) {
+  WinnowGEDCOM w;
+  ReadText(w, Lines({"0 HEAD", "0 @I1@ INDI", "1 NAME\tIda\t/OF BAMBROUGH\t/\t", "1 DEAT", "2 PLAC \tBamburgh\t",
+                     "0 @I2@ INDI", "1 NAME Ida /OF BAMBROUGH/", "0 TRLR"}));
+  ASSERT_EQ(w.LIndividualsCount, 2);
+  EXPECT_EQ(w.getIndiv(0)->Name, "OF BAMBROUGH");
+  EXPECT_EQ(w.getIndiv(0)->firstNames, "IDA");
+  EXPECT_EQ(w.getIndiv(0)->deathPlace, "BAMBURGH");
+  w.SynthetizeGedcom();
+  EXPECT_EQ(w.LastNames().size(), 1u);  // one surname, not two
 }
 
 TEST(WinnowReading, RecordKindsIdentifiersAndMarriages) {
@@ -168,7 +215,7 @@ TEST(WinnowReading, AnselAndIbmPcFilesAreConvertedButKeptAsWritten) {
   WinnowGEDCOM w;
   ReadText(w, Lines({"0 HEAD", "1 CHAR ANSEL", "0 @I1@ INDI", "1 NAME Jos\xE2" "e /M\xE2x/", "0 TRLR"}));
   EXPECT_EQ(w.getIndiv(0)->firstNames, "JOSE");  // é, then folded
-  EXPECT_EQ(w.getIndiv(0)->Name, "MAX");         // the lone 0xE2 reads as â
+  EXPECT_EQ(w.getIndiv(0)->Name, "MX");          // acute on x: no such letter, the plain x
   EXPECT_EQ(w.getIndiv(0)->gedcomString, "1 NAME Jos\xE2" "e /M\xE2x/\r\n");
   EXPECT_EQ(w.RecordTextCharSet(), "ANSEL");
 
@@ -229,6 +276,38 @@ TEST(WinnowReading, UnicodeFilesAreReadAsWindows1252) {
     EXPECT_EQ(w.CharSet(), c.charSet) << c.what;
     EXPECT_EQ(w.RecordTextCharSet(), "UTF-8") << c.what;
     EXPECT_EQ(p->gedcomString, kUtf8Name + "\r\n1 BIRT\r\n" + kUtf8Place + "\r\n") << c.what;
+  }
+}
+
+TEST(WinnowReading, ControlBytesAreDroppedFromFieldsAndKeptLines) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // the file
+    std::string id, firstNames, name, birthPlace, kept;
+  };
+  const std::string nul(1, '\0');
+  const std::vector<Case> cases = {
+      {"NUL and 0x01 in a name", "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Jo" + nul + "hn /Sm\x01ith/\r\n0 TRLR\r\n", "I1",
+       "JOHN", "SMITH", "", "1 NAME John /Smith/\r\n"},
+      {"0x1F at the end of a place, tab kept inside", "0 HEAD\r\n0 @I1@ INDI\r\n1 BIRT\r\n2 PLAC Le\tMans \x1F\r\n0 TRLR\r\n",
+       "I1", "", "", "LE\tMANS", "1 BIRT\r\n2 PLAC Le\tMans \r\n"},
+      {"in an identifier", "0 HEAD\r\n0 @I\x02" "1@ INDI\r\n1 NAME A /B/\r\n0 TRLR\r\n", "I1", "A", "B", "",
+       "1 NAME A /B/\r\n"},
+      {"malformed UTF-8 holding a NUL", "0 HEAD\r\n1 CHAR UTF-8\r\n0 @I1@ INDI\r\n1 NAME Ren\xC3" + nul + "e /X/\r\n0 TRLR\r\n",
+       "I1", "RENAE", "X", "", "1 NAME Ren\xC3" "e /X/\r\n"},  // the stray byte reads as Ã
+      {"UTF-16 code U+0001", Utf16(Lines({"0 HEAD", "0 @I1@ INDI", "1 NAME A\x01" "B /C/", "0 TRLR"}), false, true), "I1",
+       "AB", "C", "", "1 NAME AB /C/\r\n"},
+  };
+  for (const Case& c : cases) {
+    WinnowGEDCOM w;
+    ReadText(w, c.bytes);
+    ASSERT_EQ(w.LIndividualsCount, 1) << c.what;
+    const auto p = w.getIndiv(0);
+    EXPECT_EQ(p->Id, c.id) << c.what;
+    EXPECT_EQ(p->firstNames, c.firstNames) << c.what;
+    EXPECT_EQ(p->Name, c.name) << c.what;
+    EXPECT_EQ(p->birthPlace, c.birthPlace) << c.what;
+    EXPECT_EQ(p->gedcomString, c.kept) << c.what;
   }
 }
 

@@ -28,8 +28,10 @@ WINNOW_EXPORT std::string NormalizeName(std::string_view text);
 // NormalizeName for UTF-8 text (converted to Windows-1252 and back), for
 // hosts that keep UTF-8 strings.
 WINNOW_EXPORT std::string NormalizeNameUtf8(std::string_view utf8);
-// ANSEL diacritic + letter pairs to Latin-1 letters; same length, a trailing
-// space per combined pair.
+// ANSEL to Windows-1252: letters with their marks to the accented letter, or
+// to the plain letter when Windows-1252 has none (Ś -> S); the special
+// letters (ø æ ł đ ı œ þ ð ß ...) to the same or the closest letter. Same
+// length: a trailing space for each byte saved.
 WINNOW_EXPORT std::string AnselToAnsi(std::string_view text);
 // Code page 437 accented letters to Latin-1, in place.
 WINNOW_EXPORT std::string IbmPcToAnsi(std::string_view text);
