@@ -7,10 +7,10 @@
 #include <vector>
 
 #include <kintrail/platform/messagepump.h>
-#include <kintrail/winnow/mfunctions.h>
 #include <kintrail/winnow/winnowgedcom.h>
 
 #include "outputchannel.h"
+#include "textscan.h"
 #include "winnowimpl.h"
 
 namespace kt::winnow {
@@ -47,10 +47,9 @@ void ForEachLineWith(std::string_view text, std::string_view tag, F&& f) {
   }
 }
 
+// The first year of a DATE line; none for a date before Christ.
 int32_t YearOf(std::string_view line) {
-  int32_t value = 0;
-  for (char c : MFunctions::FirstYear(line)) value = value * 10 + (c - '0');
-  return value;
+  return textscan::IsBeforeChrist(line) ? 0 : textscan::FirstYearNumber(line);
 }
 
 class Extraction {
@@ -59,9 +58,13 @@ class Extraction {
 
   void WriteHeader(const std::string& idVal) {
     out_.Start();
-    out_ << "<result questionid='" << idVal << "'>" << "<data><![CDATA[";
+    // The identifier comes from the server: escaped, so that a quote in it
+    // cannot break the document (a number, as always, is unchanged).
+    out_ << "<result questionid='";
+    AppendXmlEscaped(out_, idVal);
+    out_ << "'>" << "<data><![CDATA[";
     if (!self_.headerGEDCOM.empty()) {
-      Cdata(self_.headerGEDCOM);
+      CdataOfHost(self_.headerGEDCOM);
       return;
     }
     std::string charLine;
@@ -103,47 +106,46 @@ class Extraction {
     PumpMessages();
   }
 
+  // The walks go generation by generation: each person is reached first by
+  // the shortest route, so everyone within the generation limit by any route
+  // is in the extract (a walk by depth that marks a person on its first,
+  // longer route would leave out what lies beyond the limit from there).
+  // Queued are indexes of individuals with their generation, the requested
+  // individual being generation 1.
+  struct Queued {
+    int32_t index;
+    int32_t gen;
+  };
+
   void Ascendants(const std::string& id, int32_t gen) {
-    auto p = Individual(m_.FindIndiv(id));
-    if (!p || p->alreadyScant) return;
-    p->alreadyScant = true;
-    CountIndividual();
-    Write(*p);
-    const size_t at = p->gedcomString.find("1 FAMC");
-    if (at == std::string::npos) return;
-    auto f = Marriage(m_.FindFam(LinkAt(p->gedcomString, at)));
-    if (!f || f->alreadyScant || gen >= Generations()) return;
-    f->alreadyScant = true;
-    CountFamily(true);
-    Write(*f);
-    if (gen < Generations() && m_.extractedIndividuals + 1 < IndividualLimit()) {
-      const std::string husband = f->husbandID;
-      const std::string wife = f->WifeID;
-      Ascendants(husband, gen + 1);
-      Ascendants(wife, gen + 1);
-    }
+    queue_.clear();
+    queue_.push_back({m_.FindIndiv(id), gen});
+    AscendantsOfQueue();
   }
 
-  void Descendants(const std::string& id, int32_t gen) { DescendantsAt(m_.FindIndiv(id), gen); }
-
-  // Descendants of the individual at index k (what FindIndiv of its Id gives).
-  void DescendantsAt(int32_t k, int32_t gen) {
-    auto p = Individual(k);
-    if (!p || p->alreadyScant) return;
-    p->alreadyScant = true;
-    if (!p->alreadyScantAsSpouse) {
-      CountIndividual();
-      Write(*p);
-    }
-    const std::string& text = p->gedcomString;
-    for (size_t at = text.find("1 FAMS"); at != std::string::npos; at = text.find("1 FAMS", at + 6)) {
-      auto f = Marriage(m_.FindFam(LinkAt(text, at)));
-      if (!f || f->alreadyScant) continue;
-      f->alreadyScant = true;
-      CountFamily(true);
-      Write(*f);
-      Spouse(1 - p->Sex, *f);
-      if (gen < Generations() && m_.extractedIndividuals + 1 < IndividualLimit()) Children(*f, gen);
+  void Descendants(const std::string& id, int32_t gen) {
+    queue_.clear();
+    queue_.push_back({m_.FindIndiv(id), gen});
+    for (size_t next = 0; next < queue_.size(); ++next) {
+      const Queued q = queue_[next];
+      if (next > 0 && m_.extractedIndividuals >= IndividualLimit()) break;
+      auto p = Individual(q.index);
+      if (!p || p->alreadyScant) continue;
+      p->alreadyScant = true;
+      if (!p->alreadyScantAsSpouse) {
+        CountIndividual();
+        Write(*p);
+      }
+      const std::string& text = p->gedcomString;
+      for (size_t at = text.find("1 FAMS"); at != std::string::npos; at = text.find("1 FAMS", at + 6)) {
+        auto f = Marriage(m_.FindFam(LinkAt(text, at)));
+        if (!f || f->alreadyScant) continue;
+        f->alreadyScant = true;
+        CountFamily(true);
+        Write(*f);
+        Spouse(1 - p->Sex, *f);
+        if (q.gen < Generations() && m_.extractedIndividuals + 1 < IndividualLimit()) Children(*f, q.gen);
+      }
     }
   }
 
@@ -159,10 +161,10 @@ class Extraction {
     Write(*f);
     GenerationLimit limit(self_, 1);
     if (m_.extractedIndividuals + 1 < IndividualLimit()) {
-      const std::string husband = f->husbandID;
-      const std::string wife = f->WifeID;
-      Ascendants(husband, 1);
-      Ascendants(wife, 1);
+      queue_.clear();
+      queue_.push_back({m_.FindIndiv(f->husbandID), 1});
+      queue_.push_back({m_.FindIndiv(f->WifeID), 1});
+      AscendantsOfQueue();
     }
   }
 
@@ -213,14 +215,12 @@ class Extraction {
   };
 
  private:
-  // The walk recurses once per generation; no real file has thousands of
-  // generations, and a deeper recursion would overflow the stack.
-  static constexpr int32_t kDeepestWalk = 2000;
-  int32_t Generations() const { return self_.MaxGen == 0 ? 99 : std::min(self_.MaxGen, kDeepestWalk); }
+  int32_t Generations() const { return self_.MaxGen == 0 ? 99 : self_.MaxGen; }
 
   // Text inside the CDATA section: a "]]>" in the file's text would end the
   // section, so it is split into two sections, which a reader joins back
-  // into the same bytes.
+  // into the same bytes. The reading keeps control bytes out of the record
+  // lines; CdataOfHost drops them from texts a host may set.
   void Cdata(std::string_view text) {
     size_t done = 0;
     for (size_t at = text.find("]]>"); at != std::string_view::npos; at = text.find("]]>", at + 3)) {
@@ -228,6 +228,17 @@ class Extraction {
       done = at + 2;
     }
     out_ << text.substr(done);
+  }
+  void CdataOfHost(std::string_view text) {
+    auto control = [](char c) { return static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\r' && c != '\n'; };
+    if (std::none_of(text.begin(), text.end(), control)) {
+      Cdata(text);
+      return;
+    }
+    std::string clean;
+    for (char c : text)
+      if (!control(c)) clean += c;
+    Cdata(clean);
   }
   int32_t IndividualLimit() const { return self_.MaxIndivToRetrieve == 0 ? 99999 : self_.MaxIndivToRetrieve; }
 
@@ -257,14 +268,14 @@ class Extraction {
 
   void Write(const TCGedcomIndividual& p) {
     out_ << "0 @";
-    Cdata(p.Id);
+    CdataOfHost(p.Id);
     out_ << "@ INDI" << kLineEnd;
     Cdata(p.gedcomString);
     ScanYears(p.gedcomString);
   }
   void Write(const TCGedcomMarriage& f) {
     out_ << "0 @";
-    Cdata(f.Id);
+    CdataOfHost(f.Id);
     out_ << "@ FAM" << kLineEnd;
     Cdata(f.gedcomString);
     ScanYears(f.gedcomString);
@@ -297,12 +308,40 @@ class Extraction {
     Write(*s);
   }
 
+  // Queues the children of F, the next generation after gen.
   void Children(const TCGedcomMarriage& f, int32_t gen) {
     const std::string& text = f.gedcomString;
     for (size_t at = text.find("1 CHIL"); at != std::string::npos; at = text.find("1 CHIL", at + 6)) {
-      // FindIndiv of the child's Id would find this same, lowest, index.
       const int32_t k = m_.FindIndiv(LinkAt(text, at));
-      if (Individual(k)) DescendantsAt(k, gen + 1);
+      if (Individual(k)) queue_.push_back({k, gen + 1});
+    }
+  }
+
+  // The ancestors walk over what is queued: each person, then the first
+  // family the person is a child of, then both parents one generation on.
+  // The people queued first (the requested person, or the parents of a
+  // close family) are written whatever the individual limit.
+  void AscendantsOfQueue() {
+    const size_t first = queue_.size();
+    for (size_t next = 0; next < queue_.size(); ++next) {
+      const Queued q = queue_[next];
+      if (next >= first && m_.extractedIndividuals >= IndividualLimit()) break;
+      auto p = Individual(q.index);
+      if (!p || p->alreadyScant) continue;
+      p->alreadyScant = true;
+      CountIndividual();
+      Write(*p);
+      const size_t at = p->gedcomString.find("1 FAMC");
+      if (at == std::string::npos) continue;
+      auto f = Marriage(m_.FindFam(LinkAt(p->gedcomString, at)));
+      if (!f || f->alreadyScant || q.gen >= Generations()) continue;
+      f->alreadyScant = true;
+      CountFamily(true);
+      Write(*f);
+      if (m_.extractedIndividuals + 1 < IndividualLimit()) {
+        queue_.push_back({m_.FindIndiv(f->husbandID), q.gen + 1});
+        queue_.push_back({m_.FindIndiv(f->WifeID), q.gen + 1});
+      }
     }
   }
 
@@ -336,7 +375,7 @@ class Extraction {
       out_ << "0 @";
       Cdata(link);
       out_ << "@ INDI" << kLineEnd << "1 NAME ";
-      Cdata(self_.SupplementaryLinks);
+      CdataOfHost(self_.SupplementaryLinks);
       out_ << kLineEnd;
       const std::string& own = s->gedcomString;
       for (size_t fam = own.find("1 FAM"); fam != std::string::npos; fam = own.find("1 FAM", fam + 5)) {
@@ -353,6 +392,7 @@ class Extraction {
   WinnowGEDCOM::Impl& m_;
   WinnowGEDCOM& self_;
   OutputBuffer out_;
+  std::vector<Queued> queue_;  // the walk's people, in order of generation
   std::vector<bool> stubWritten_;
 };
 

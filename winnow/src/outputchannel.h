@@ -65,4 +65,8 @@ class OutputBuffer {
   std::string buffer_;
 };
 
+// Text of an attribute value: & < ' " escaped, the Windows-1252 bytes
+// 0x80-0x9F as character references, control bytes dropped.
+void AppendXmlEscaped(OutputBuffer& out, std::string_view text);
+
 }  // namespace kt::winnow

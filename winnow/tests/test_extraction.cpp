@@ -2,6 +2,7 @@
 // layout matters, by content elsewhere.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <system_error>
 
 #include <kintrail/winnow/winnowgedcom.h>
@@ -183,13 +184,55 @@ std::vector<std::string> RecordOrder(const std::string& file) {
   return ids;
 }
 
+// M married X (child C) and then Y (child B); C's son A married his half-aunt
+// B (child R). M's parents are MF and MM. From R, M is three generations up
+// through B and four through A and C; from M, R is three generations down
+// through B and four through C and A.
+const std::string kCollapse =
+    Lines({"0 HEAD", "0 @R@ INDI", "1 FAMC @FR@", "0 @A@ INDI", "1 SEX M", "1 FAMS @FR@", "1 FAMC @FA@", "0 @B@ INDI",
+           "1 SEX F", "1 FAMS @FR@", "1 FAMC @FB@", "0 @C@ INDI", "1 SEX M", "1 FAMS @FA@", "1 FAMC @FC@", "0 @X@ INDI",
+           "1 SEX M", "1 FAMS @FC@", "0 @Y@ INDI", "1 SEX M", "1 FAMS @FB@", "0 @M@ INDI", "1 SEX F", "1 FAMS @FC@",
+           "1 FAMS @FB@", "1 FAMC @FM@", "0 @MF@ INDI", "1 FAMS @FM@", "0 @MM@ INDI", "1 SEX F", "1 FAMS @FM@",
+           "0 @FR@ FAM", "1 HUSB @A@", "1 WIFE @B@", "1 CHIL @R@", "0 @FA@ FAM", "1 HUSB @C@", "1 CHIL @A@",
+           "0 @FB@ FAM", "1 HUSB @Y@", "1 WIFE @M@", "1 CHIL @B@", "0 @FC@ FAM", "1 HUSB @X@", "1 WIFE @M@",
+           "1 CHIL @C@", "0 @FM@ FAM", "1 HUSB @MF@", "1 WIFE @MM@", "1 CHIL @M@", "0 TRLR"});
+
+TEST(WinnowExtraction, EveryoneWithinTheGenerationLimitByTheShortestRoute) {
+  struct Case {
+    Kind kind;
+    const char* root;
+    int32_t maxGen;
+    std::set<std::string> records;
+    int indi, fam;
+  };
+  const std::vector<Case> cases = {
+      // M's parents are within four generations of R through B.
+      {Kind::Ascendants, "R", 4, {"R", "FR", "A", "B", "FA", "FB", "C", "Y", "M", "FC", "FM", "X", "MF", "MM"}, 9, 5},
+      {Kind::Ascendants, "R", 3, {"R", "FR", "A", "B", "FA", "FB", "C", "Y", "M"}, 6, 3},
+      // R is within three generations of M through B, A being B's spouse.
+      {Kind::Descendants, "M", 3, {"M", "FC", "X", "FB", "Y", "C", "FA", "B", "FR", "A", "R"}, 7, 4},
+      {Kind::Descendants, "M", 2, {"M", "FC", "X", "FB", "Y", "C", "FA", "B", "FR", "A"}, 6, 4},
+  };
+  for (const Case& c : cases) {
+    WinnowGEDCOM w;
+    w.MaxGen = c.maxGen;
+    w.SupplementaryLinks = "";
+    const std::string file = Extract(w, kCollapse, c.kind, c.root);
+    const std::vector<std::string> order = RecordOrder(file);
+    EXPECT_EQ(std::set<std::string>(order.begin(), order.end()), c.records) << c.root << " " << c.maxGen;
+    EXPECT_EQ(order.size(), c.records.size()) << "each record once";
+    EXPECT_NE(file.find(Stats(c.indi, c.fam, 9999, -9999)), std::string::npos) << c.root << " " << c.maxGen;
+  }
+}
+
 TEST(WinnowExtraction, CloseFamilyOfAPersonWithTwoMarriages) {
   WinnowGEDCOM w;
   w.MaxGen = 0;
   winnowtest::EventLog log;
   w.Advise(&log);
   const std::string file = Extract(w, kTwoMarriages, Kind::Family, "P");
-  EXPECT_EQ(RecordOrder(file), (std::vector<std::string>{"P", "F1", "A", "K1", "FK", "KS", "F2", "B", "K2", "FP",
+  // Generation by generation: P's families and spouses, then the children's.
+  EXPECT_EQ(RecordOrder(file), (std::vector<std::string>{"P", "F1", "A", "F2", "B", "K1", "FK", "KS", "K2", "FP",
                                                          "PH", "PW", "FG", "GK", "GH"}));
   EXPECT_NE(file.find("0 @FG@ FAM\r\n1 HUSB @GH@\r\n1 CHIL @PH@\r\n"), std::string::npos);  // links only
   EXPECT_NE(file.find(Stats(8, 4, 9999, -9999)), std::string::npos);
@@ -262,12 +305,16 @@ TEST(WinnowExtraction, AVeryLongLineOfDescentDoesNotExhaustTheStack) {
     if (i + 1 < generations) gedcom += "1 CHIL @I" + std::to_string(i + 1) + "@\r\n";
   }
   gedcom += "0 TRLR\r\n";
+  // The walks go by generation without recursing: every generation is reached.
   WinnowGEDCOM w;
   w.MaxGen = 1000000;
   w.SupplementaryLinks = "";
   Extract(w, gedcom, Kind::Descendants, "I0");
-  EXPECT_EQ(w.ExtractedIndividuals(), 2000);
+  EXPECT_EQ(w.ExtractedIndividuals(), generations);
   Extract(w, gedcom, Kind::Ascendants, "I" + std::to_string(generations - 1));
+  EXPECT_EQ(w.ExtractedIndividuals(), generations);
+  w.MaxGen = 2000;
+  Extract(w, gedcom, Kind::Descendants, "I0");
   EXPECT_EQ(w.ExtractedIndividuals(), 2000);
 }
 
@@ -290,6 +337,30 @@ TEST(WinnowExtraction, TheWalksKeepTheHostResponsive) {
   w.GetFamily("P", "1");
   EXPECT_EQ(pumped, 1 + 1);  // reset, the third individual; F1 reached as the parents' family
   SetProcessMessagesCallback(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WinnowExtraction, HostTextsCannotBreakTheDocument) {
+  WinnowGEDCOM w;
+  w.SupplementaryLinks = "..\x01./";
+  const auto out = winnowtest::FreshFolder() / "x.xml";
+  w.SetFilename(out.string());
+  w.AnalyzeGedcomData(kParents, true);
+  w.GetASCE("P", "1'2<&\x02");
+  const std::string file = winnowtest::ReadFile(out);
+  EXPECT_TRUE(file.starts_with("\r\n<result questionid='1&apos;2&lt;&amp;'><data><![CDATA[")) << file;
+  EXPECT_NE(file.find("0 @X@ INDI\r\n1 NAME .../\r\n"), std::string::npos);
+}
+
+TEST(WinnowExtraction, DatesBeforeChristGiveNoYearToTheStatistics) {
+  WinnowGEDCOM w;
+  const std::string file = Extract(
+      w, Lines({"0 HEAD", "0 @P@ INDI", "1 BIRT", "2 DATE ABT 560 BC", "1 DEAT", "2 DATE 1850", "0 TRLR"}),
+      Kind::Ascendants, "P");
+  EXPECT_NE(file.find(Stats(1, 0, 1850, 1850)), std::string::npos);
 }
 
 }  // namespace

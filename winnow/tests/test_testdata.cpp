@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <pugixml.hpp>
+#include <map>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include <kintrail/winnow/mfunctions.h>
 #include <kintrail/winnow/winnowgedcom.h>
@@ -272,6 +274,140 @@ TEST(WinnowTestData, DamagedFilesAreReadSummarisedAndExtracted) {
     }
     EXPECT_EQ(w.Status(), StatusExtractionDone * (w.LIndividualsCount > 0) +
                               StatusSynthesisDone * (w.LIndividualsCount == 0));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The links of a GEDCOM file, read from its lines without the library.
+struct Links {
+  struct Person {
+    bool female = false;
+    std::vector<std::string> famc, fams;
+  };
+  struct Family {
+    std::vector<std::string> husb, wife, chil;
+  };
+  std::map<std::string, Person> people;
+  std::map<std::string, Family> families;
+
+  explicit Links(const std::string& bytes) {
+    Person* person = nullptr;
+    Family* family = nullptr;
+    std::istringstream lines(bytes);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const size_t at = line.find('@'), close = line.find('@', at + 1);
+      const std::string xref = close == std::string::npos ? "" : line.substr(at + 1, close - at - 1);
+      if (line.rfind("0 ", 0) == 0) {
+        person = line.ends_with(" INDI") ? &people[xref] : nullptr;
+        family = line.ends_with(" FAM") ? &families[xref] : nullptr;
+      } else if (person && line.rfind("1 SEX F", 0) == 0) {
+        person->female = true;
+      } else if (person && line.rfind("1 FAMC", 0) == 0) {
+        person->famc.push_back(xref);
+      } else if (person && line.rfind("1 FAMS", 0) == 0) {
+        person->fams.push_back(xref);
+      } else if (family && line.rfind("1 HUSB", 0) == 0) {
+        family->husb.push_back(xref);
+      } else if (family && line.rfind("1 WIFE", 0) == 0) {
+        family->wife.push_back(xref);
+      } else if (family && line.rfind("1 CHIL", 0) == 0) {
+        family->chil.push_back(xref);
+      }
+    }
+  }
+
+  // Generation of everyone reachable from `root` (1), by the shortest route
+  // through `next`, up to `limit`.
+  template <class Next>
+  std::map<std::string, int> Generations(const std::string& root, int limit, Next&& next) const {
+    std::map<std::string, int> gen{{root, 1}};
+    std::vector<std::string> current{root};
+    for (int g = 1; g < limit && !current.empty(); ++g) {
+      std::vector<std::string> following;
+      for (const std::string& id : current)
+        for (const std::string& other : next(people.at(id)))
+          if (people.count(other) && gen.emplace(other, g + 1).second) following.push_back(other);
+      current = std::move(following);
+    }
+    return gen;
+  }
+
+  // Individuals and families of the ancestors extract: everyone within the
+  // limit, and the first family each of them below the limit is a child of.
+  std::pair<size_t, size_t> Ancestors(const std::string& root, int limit) const {
+    auto parentsFamily = [&](const Person& p) -> const Family* {
+      if (p.famc.empty() || !families.count(p.famc[0])) return nullptr;
+      return &families.at(p.famc[0]);
+    };
+    const auto gen = Generations(root, limit, [&](const Person& p) {
+      std::vector<std::string> parents;
+      if (const Family* f = parentsFamily(p)) {
+        if (!f->husb.empty()) parents.push_back(f->husb[0]);
+        if (!f->wife.empty()) parents.push_back(f->wife[0]);
+      }
+      return parents;
+    });
+    std::set<std::string> fams;
+    for (const auto& [id, g] : gen)
+      if (g < limit && parentsFamily(people.at(id))) fams.insert(people.at(id).famc[0]);
+    return {gen.size(), fams.size()};
+  }
+
+  // Individuals and families of the descendants extract: everyone within the
+  // limit, each of their families, and the other spouse of each.
+  std::pair<size_t, size_t> Descendants(const std::string& root, int limit) const {
+    const auto gen = Generations(root, limit, [&](const Person& p) {
+      std::vector<std::string> children;
+      for (const std::string& f : p.fams)
+        if (families.count(f))
+          for (const std::string& c : families.at(f).chil) children.push_back(c);
+      return children;
+    });
+    std::set<std::string> individuals, fams;
+    for (const auto& [id, g] : gen) {
+      individuals.insert(id);
+      const Person& p = people.at(id);
+      for (const std::string& f : p.fams) {
+        if (!families.count(f)) continue;
+        fams.insert(f);
+        const auto& spouses = p.female ? families.at(f).husb : families.at(f).wife;
+        if (!spouses.empty() && people.count(spouses[0])) individuals.insert(spouses[0]);
+      }
+    }
+    return {individuals.size(), fams.size()};
+  }
+};
+
+TEST(WinnowTestData, ExtractsHoldEveryoneWithinTheGenerationLimit) {
+  // Royal lines marry cousins: many ancestors are reached by several routes
+  // of different lengths.
+  const std::string bytes = winnowtest::ReadFile(winnowtest::TestDataFile("royal92.ged"));
+  const Links links(bytes);
+  WinnowGEDCOM w;
+  const auto out = winnowtest::FreshFolder() / "extract.xml";
+  w.SetFilename(out.string());
+  w.AnalyzeGedcomData(bytes, true);
+  w.SupplementaryLinks = "";
+  struct Case {
+    const char* who;
+    const char* id;
+    bool ancestors;
+  };
+  for (const Case& c : {Case{"Elizabeth II", "I52", true}, Case{"Victoria", "I1", false}, Case{"Victoria", "I1", true},
+                        Case{"Edward III", "I1229", false}}) {
+    for (int limit : {3, 6, 10, 15, 99}) {
+      w.MaxGen = limit;
+      if (c.ancestors) w.GetASCE(c.id, "1");
+      else w.GetDESC(c.id, "1");
+      const auto [individuals, families] = c.ancestors ? links.Ancestors(c.id, limit) : links.Descendants(c.id, limit);
+      const std::string what = std::string(c.who) + (c.ancestors ? " ancestors " : " descendants ") + std::to_string(limit);
+      EXPECT_EQ(w.ExtractedIndividuals(), static_cast<int32_t>(individuals)) << what;
+      EXPECT_EQ(w.ExtractedFamilies(), static_cast<int32_t>(families)) << what;
+    }
   }
 }
 
