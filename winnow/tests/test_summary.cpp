@@ -82,6 +82,17 @@ TEST(WinnowSummary, IdentifiersAreEscapedToo) {
   EXPECT_NE(body.find("<i id=\"I&lt;1&amp;\" lnid=\"0\" fn=\"\"></i>"), std::string::npos) << body;
 }
 
+TEST(WinnowSummary, ControlBytesAHostWritesAreDropped) {
+  WinnowGEDCOM w;
+  const auto out = winnowtest::FreshFolder() / "summary.xml";
+  w.SetFilename(out.string());
+  w.AnalyzeGedcomData(Lines({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/", "0 TRLR"}), false);
+  w.getIndiv(0)->firstNames = std::string("A\0B\x1B\tC", 6);
+  w.getIndiv(0)->Id = "I\x01" "1";
+  w.GetXMLindividuals(1);
+  EXPECT_NE(Body(winnowtest::ReadFile(out)).find("<i id=\"I1\" lnid=\"-1\" fn=\"AB\tC\">"), std::string::npos);
+}
+
 TEST(WinnowSummary, AnIndividualWithoutLastNameGetsTheEmptyEntry) {
   WinnowGEDCOM w;
   const std::string body =
