@@ -110,41 +110,47 @@ class Extraction {
   // the shortest route, so everyone within the generation limit by any route
   // is in the extract (a walk by depth that marks a person on its first,
   // longer route would leave out what lies beyond the limit from there).
-  // Queued are indexes of individuals with their generation, the requested
-  // individual being generation 1.
+  // A person is written, and his or her families looked at, when first
+  // reached, while the record is in the cache; queued are the families
+  // whose children (descendants) or parents (ancestors) make the next
+  // generation. No recursion, so no depth limit.
   struct Queued {
-    int32_t index;
-    int32_t gen;
+    int32_t family;  // index in the marriages
+    int32_t gen;     // generation of the people it leads to
   };
 
   void Ascendants(const std::string& id, int32_t gen) {
     queue_.clear();
-    queue_.push_back({m_.FindIndiv(id), gen});
-    AscendantsOfQueue();
+    AscendantOf(m_.FindIndiv(id), gen);
+    for (size_t next = 0; next < queue_.size(); ++next) {
+      Prefetch(next);
+      const Queued q = queue_[next];
+      auto f = Marriage(q.family);
+      if (!f) continue;
+      // Copied: a host may empty the model from an event of the first visit.
+      const std::string husband = f->husbandID;
+      const std::string wife = f->WifeID;
+      if (Full()) return;
+      AscendantOf(m_.FindIndiv(husband), q.gen);
+      if (Full()) return;
+      AscendantOf(m_.FindIndiv(wife), q.gen);
+    }
   }
 
   void Descendants(const std::string& id, int32_t gen) {
     queue_.clear();
-    queue_.push_back({m_.FindIndiv(id), gen});
+    DescendantOf(m_.FindIndiv(id), gen);
     for (size_t next = 0; next < queue_.size(); ++next) {
+      Prefetch(next);
       const Queued q = queue_[next];
-      if (next > 0 && m_.extractedIndividuals >= IndividualLimit()) break;
-      auto p = Individual(q.index);
-      if (!p || p->alreadyScant) continue;
-      p->alreadyScant = true;
-      if (!p->alreadyScantAsSpouse) {
-        CountIndividual();
-        Write(*p);
-      }
-      const std::string& text = p->gedcomString;
-      for (size_t at = text.find("1 FAMS"); at != std::string::npos; at = text.find("1 FAMS", at + 6)) {
-        auto f = Marriage(m_.FindFam(LinkAt(text, at)));
-        if (!f || f->alreadyScant) continue;
-        f->alreadyScant = true;
-        CountFamily(true);
-        Write(*f);
-        Spouse(1 - p->Sex, *f);
-        if (q.gen < Generations() && m_.extractedIndividuals + 1 < IndividualLimit()) Children(*f, q.gen);
+      auto f = Marriage(q.family);
+      if (!f) continue;
+      const std::string& text = f->gedcomString;
+      for (size_t at = text.find("1 CHIL"); at != std::string::npos; at = text.find("1 CHIL", at + 6)) {
+        const int32_t k = m_.FindIndiv(LinkAt(text, at));
+        if (!Individual(k)) continue;
+        if (Full()) return;
+        DescendantOf(k, q.gen);
       }
     }
   }
@@ -159,12 +165,14 @@ class Extraction {
     f->alreadyScant = true;
     CountFamily(false);
     Write(*f);
+    // With the limit 1 the parents are written and nothing beyond them.
     GenerationLimit limit(self_, 1);
     if (m_.extractedIndividuals + 1 < IndividualLimit()) {
+      const std::string husband = f->husbandID;
+      const std::string wife = f->WifeID;
       queue_.clear();
-      queue_.push_back({m_.FindIndiv(f->husbandID), 1});
-      queue_.push_back({m_.FindIndiv(f->WifeID), 1});
-      AscendantsOfQueue();
+      AscendantOf(m_.FindIndiv(husband), 1);
+      AscendantOf(m_.FindIndiv(wife), 1);
     }
   }
 
@@ -308,41 +316,66 @@ class Extraction {
     Write(*s);
   }
 
-  // Queues the children of F, the next generation after gen.
-  void Children(const TCGedcomMarriage& f, int32_t gen) {
-    const std::string& text = f.gedcomString;
-    for (size_t at = text.find("1 CHIL"); at != std::string::npos; at = text.find("1 CHIL", at + 6)) {
-      const int32_t k = m_.FindIndiv(LinkAt(text, at));
-      if (Individual(k)) queue_.push_back({k, gen + 1});
-    }
+  // A queued person is not written once the extract holds the individual
+  // limit; the requested person always is.
+  bool Full() const { return m_.extractedIndividuals >= IndividualLimit(); }
+
+  // The individual at index k (what FindIndiv of its Id gives), reached at
+  // generation gen as an ancestor: written, then the first family he or she
+  // is a child of, whose parents are queued as the next generation.
+  void AscendantOf(int32_t k, int32_t gen) {
+    auto p = Individual(k);
+    if (!p || p->alreadyScant) return;
+    p->alreadyScant = true;
+    CountIndividual();
+    Write(*p);
+    const size_t at = p->gedcomString.find("1 FAMC");
+    if (at == std::string::npos) return;
+    const int32_t fk = m_.FindFam(LinkAt(p->gedcomString, at));
+    auto f = Marriage(fk);
+    if (!f || f->alreadyScant || gen >= Generations()) return;
+    f->alreadyScant = true;
+    CountFamily(true);
+    Write(*f);
+    if (m_.extractedIndividuals + 1 < IndividualLimit()) queue_.push_back({fk, gen + 1});
   }
 
-  // The ancestors walk over what is queued: each person, then the first
-  // family the person is a child of, then both parents one generation on.
-  // The people queued first (the requested person, or the parents of a
-  // close family) are written whatever the individual limit.
-  void AscendantsOfQueue() {
-    const size_t first = queue_.size();
-    for (size_t next = 0; next < queue_.size(); ++next) {
-      const Queued q = queue_[next];
-      if (next >= first && m_.extractedIndividuals >= IndividualLimit()) break;
-      auto p = Individual(q.index);
-      if (!p || p->alreadyScant) continue;
-      p->alreadyScant = true;
+  // The individual at index k reached at generation gen as a descendant:
+  // written unless already there as a spouse, then each family of which he
+  // or she is a spouse, with the other spouse; the families are queued for
+  // their children, the next generation.
+  void DescendantOf(int32_t k, int32_t gen) {
+    auto p = Individual(k);
+    if (!p || p->alreadyScant) return;
+    p->alreadyScant = true;
+    if (!p->alreadyScantAsSpouse) {
       CountIndividual();
       Write(*p);
-      const size_t at = p->gedcomString.find("1 FAMC");
-      if (at == std::string::npos) continue;
-      auto f = Marriage(m_.FindFam(LinkAt(p->gedcomString, at)));
-      if (!f || f->alreadyScant || q.gen >= Generations()) continue;
+    }
+    const std::string& text = p->gedcomString;
+    for (size_t at = text.find("1 FAMS"); at != std::string::npos; at = text.find("1 FAMS", at + 6)) {
+      const int32_t fk = m_.FindFam(LinkAt(text, at));
+      auto f = Marriage(fk);
+      if (!f || f->alreadyScant) continue;
       f->alreadyScant = true;
       CountFamily(true);
       Write(*f);
-      if (m_.extractedIndividuals + 1 < IndividualLimit()) {
-        queue_.push_back({m_.FindIndiv(f->husbandID), q.gen + 1});
-        queue_.push_back({m_.FindIndiv(f->WifeID), q.gen + 1});
-      }
+      Spouse(1 - p->Sex, *f);
+      if (gen < Generations() && m_.extractedIndividuals + 1 < IndividualLimit()) queue_.push_back({fk, gen + 1});
     }
+  }
+
+  // The families a few places ahead in the queue are asked into the cache
+  // (the record, then its lines): they were last seen a generation ago.
+  void Prefetch(size_t next) const {
+#if defined(__GNUC__)
+    if (next + 4 < queue_.size())
+      if (const auto* f = Marriage(queue_[next + 4].family)) __builtin_prefetch(f);
+    if (next + 2 < queue_.size())
+      if (const auto* f = Marriage(queue_[next + 2].family)) __builtin_prefetch(f->gedcomString.data());
+#else
+    (void)next;
+#endif
   }
 
   void LinkedFamily(const std::string& link) {
@@ -392,7 +425,7 @@ class Extraction {
   WinnowGEDCOM::Impl& m_;
   WinnowGEDCOM& self_;
   OutputBuffer out_;
-  std::vector<Queued> queue_;  // the walk's people, in order of generation
+  std::vector<Queued> queue_;  // the walk's families, in order of generation
   std::vector<bool> stubWritten_;
 };
 

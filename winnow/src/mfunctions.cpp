@@ -205,25 +205,26 @@ int LastYearNumber(std::string_view text) {
 }
 
 bool IsBeforeChrist(std::string_view date) {
-  auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-  size_t i = 0;
-  while (i < date.size()) {
-    // One word: digits first, then letters and dots.
-    while (i < date.size() && !IsDigit(date[i]) && !isLetter(date[i])) ++i;
-    while (i < date.size() && IsDigit(date[i])) ++i;
-    char letters[4];
-    size_t count = 0;
-    bool other = false;
-    for (; i < date.size() && (isLetter(date[i]) || IsDigit(date[i]) || date[i] == '.'); ++i) {
-      if (date[i] == '.') continue;
-      if (IsDigit(date[i]) || count == sizeof letters) {
-        other = true;
-      } else {
-        letters[count++] = static_cast<char>(date[i] & ~0x20);  // upper case
-      }
+  // Runs on every date of a birth or death: one look at each character, the
+  // rest only at a "b" that starts a word or follows the year.
+  auto isLetter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
+  auto is = [&](size_t i, char lower) { return i < date.size() && (date[i] | 0x20) == lower; };
+  auto dot = [&](size_t& i) {
+    if (i < date.size() && date[i] == '.') ++i;
+  };
+  for (size_t i = 0; i < date.size(); ++i) {
+    if ((date[i] | 0x20) != 'b' || (i > 0 && isLetter(date[i - 1]))) continue;
+    size_t j = i + 1;
+    dot(j);
+    if (!is(j, 'c')) continue;
+    ++j;
+    dot(j);
+    if (is(j, 'e')) {
+      ++j;
+      dot(j);
     }
-    const std::string_view word(letters, count);
-    if (!other && (word == "BC" || word == "BCE")) return true;
+    if (j < date.size() && (isLetter(date[j]) || IsDigit(date[j]))) continue;
+    return true;
   }
   return false;
 }

@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include <kintrail/platform/folders.h>
-#include <kintrail/platform/text.h>
 
 namespace kt::winnow {
 namespace {
@@ -80,39 +79,6 @@ OutputBuffer& OutputBuffer::operator<<(long long number) {
   (void)ec;
   buffer_.append(digits, end);
   return *this;
-}
-
-// "&" first, so that the other escapes are not escaped again; ">" stays.
-// The bytes 0x80-0x9F, which Windows-1252 uses for characters outside
-// Latin-1 (Œ, Š, Ÿ ...), become character references: the document is
-// declared ISO-8859-1, where those bytes would read as control characters.
-// Control bytes (below 32, tab apart), which no XML document may hold, are
-// dropped; the reading keeps them out of the model, this guards what a host
-// writes into it.
-void AppendXmlEscaped(OutputBuffer& out, std::string_view text) {
-  size_t done = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const char* escape = nullptr;
-    switch (c) {
-      case '&': escape = "&amp;"; break;
-      case '<': escape = "&lt;"; break;
-      case '\'': escape = "&apos;"; break;
-      case '"': escape = "&quot;"; break;
-      case '\t': continue;
-      default:
-        if ((c >= 32 && c < 0x80) || c > 0x9F) continue;
-        break;
-    }
-    out << text.substr(done, i - done);
-    if (escape != nullptr) {
-      out << escape;
-    } else if (c >= 32) {
-      out << "&#" << static_cast<long long>(kt::Win1252ToCodePoint(c)) << ';';
-    }
-    done = i + 1;
-  }
-  out << text.substr(done);
 }
 
 }  // namespace kt::winnow

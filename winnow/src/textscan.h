@@ -8,7 +8,10 @@ namespace kt::winnow::textscan {
 
 // These run on every line: inline.
 // Spaces and tabs at both ends go: programs pad values with either.
-inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+inline bool IsBlank(char c) {
+  // One comparison for the usual letter or digit.
+  return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t');
+}
 inline std::string_view TrimSpaces(std::string_view text) {
   size_t begin = 0;
   size_t end = text.size();
