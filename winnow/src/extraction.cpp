@@ -49,7 +49,7 @@ void ForEachLineWith(std::string_view text, std::string_view tag, F&& f) {
 
 // The first year of a DATE line; none for a date before Christ.
 int32_t YearOf(std::string_view line) {
-  return textscan::IsBeforeChrist(line) ? 0 : textscan::FirstYearNumber(line);
+  return textscan::FirstYearOfDate(line);
 }
 
 class Extraction {

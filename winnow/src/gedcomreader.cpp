@@ -230,12 +230,8 @@ class GedcomReader {
       // are read from the value as it is. A date before Christ has no year
       // the summary can hold.
       const std::string_view value = textscan::TagValue(line);
-      auto firstYear = [value] {
-        return static_cast<int16_t>(textscan::IsBeforeChrist(value) ? 0 : textscan::FirstYearNumber(value));
-      };
-      auto lastYear = [value] {
-        return static_cast<int16_t>(textscan::IsBeforeChrist(value) ? 0 : textscan::LastYearNumber(value));
-      };
+      auto firstYear = [value] { return static_cast<int16_t>(textscan::FirstYearOfDate(value)); };
+      auto lastYear = [value] { return static_cast<int16_t>(textscan::LastYearOfDate(value)); };
       if (top == "BIRT") {
         if (date) p.birthDate = firstYear();
         else SetNormalized(p.birthPlace, value);

@@ -17,12 +17,15 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // otherwise; the scan ends as soon as R has more than 3 digits. Returns the
 // run (3 or 4 digits) in reading order, or an empty view. `digits` holds
 // the run for LastYear, which collects it backwards.
-std::string_view YearRun(std::string_view text, bool forward, char (&digits)[4]) {
+std::string_view YearRun(std::string_view text, bool forward, char (&digits)[4], size_t* after = nullptr) {
   size_t length = 0;
+  size_t last = 0;  // index in the text of the run's last digit, in reading order
   const size_t n = text.size();
   for (size_t k = 0; k < n; ++k) {
-    const char c = forward ? text[k] : text[n - 1 - k];
+    const size_t at = forward ? k : n - 1 - k;
+    const char c = text[at];
     if (IsDigit(c)) {
+      if (forward || length == 0) last = at;
       digits[length++] = c;
     } else if (length > 2) {
       break;
@@ -34,7 +37,32 @@ std::string_view YearRun(std::string_view text, bool forward, char (&digits)[4])
   if (length != 3 && length != 4) return {};
   if (!forward)
     for (size_t i = 0; i < length / 2; ++i) std::swap(digits[i], digits[length - 1 - i]);
+  if (after != nullptr) *after = last + 1;
   return std::string_view(digits, length);
+}
+
+// Whether the text from `at` on says the year before it is before Christ:
+// blanks, then "BC", "B.C.", "BCE" or "B.C.E." in any case, then the end or
+// a character that is no letter or digit.
+bool BeforeChristAt(std::string_view text, size_t at) {
+  auto is = [&](char lower) { return at < text.size() && (text[at] | 0x20) == lower; };
+  auto dot = [&] {
+    if (at < text.size() && text[at] == '.') ++at;
+  };
+  while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+  if (!is('b')) return false;
+  ++at;
+  dot();
+  if (!is('c')) return false;
+  ++at;
+  dot();
+  if (is('e')) {
+    ++at;
+    dot();
+  }
+  if (at == text.size()) return true;
+  const char c = static_cast<char>(text[at] | 0x20);
+  return !((c >= 'a' && c <= 'z') || IsDigit(text[at]));
 }
 
 int YearNumber(std::string_view run) {
@@ -194,39 +222,18 @@ void UpperCase(std::string_view text, std::string& out) {
     out[i] = static_cast<char>(kt::Win1252ToUpper(static_cast<unsigned char>(text[i])));
 }
 
-int FirstYearNumber(std::string_view text) {
+int FirstYearOfDate(std::string_view date) {
   char digits[4];
-  return YearNumber(YearRun(text, true, digits));
+  size_t after = 0;
+  const std::string_view run = YearRun(date, true, digits, &after);
+  return run.empty() || BeforeChristAt(date, after) ? 0 : YearNumber(run);
 }
 
-int LastYearNumber(std::string_view text) {
+int LastYearOfDate(std::string_view date) {
   char digits[4];
-  return YearNumber(YearRun(text, false, digits));
-}
-
-bool IsBeforeChrist(std::string_view date) {
-  // Runs on every date of a birth or death: one look at each character, the
-  // rest only at a "b" that starts a word or follows the year.
-  auto isLetter = [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; };
-  auto is = [&](size_t i, char lower) { return i < date.size() && (date[i] | 0x20) == lower; };
-  auto dot = [&](size_t& i) {
-    if (i < date.size() && date[i] == '.') ++i;
-  };
-  for (size_t i = 0; i < date.size(); ++i) {
-    if ((date[i] | 0x20) != 'b' || (i > 0 && isLetter(date[i - 1]))) continue;
-    size_t j = i + 1;
-    dot(j);
-    if (!is(j, 'c')) continue;
-    ++j;
-    dot(j);
-    if (is(j, 'e')) {
-      ++j;
-      dot(j);
-    }
-    if (j < date.size() && (isLetter(date[j]) || IsDigit(date[j]))) continue;
-    return true;
-  }
-  return false;
+  size_t after = 0;
+  const std::string_view run = YearRun(date, false, digits, &after);
+  return run.empty() || BeforeChristAt(date, after) ? 0 : YearNumber(run);
 }
 
 }  // namespace textscan

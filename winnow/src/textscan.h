@@ -38,11 +38,10 @@ void GivenNames(std::string_view line, std::string& out);
 void NormalizeName(std::string_view text, std::string& out);
 // Windows-1252 upper case into out.
 void UpperCase(std::string_view text, std::string& out);
-// The number formed by FirstYear / LastYear, 0 when there is none.
-int FirstYearNumber(std::string_view text);
-int LastYearNumber(std::string_view text);
-// Whether a date is before Christ: a word "BC", "B.C.", "BCE" or "B.C.E."
-// in any case, alone or right after the year ("560BC").
-bool IsBeforeChrist(std::string_view date);
+// The number formed by FirstYear / LastYear of a date, 0 when there is none
+// or when the year is followed by "BC", "B.C.", "BCE" or "B.C.E." (any
+// case, "560BC" too): such a date has no year the summary can hold.
+int FirstYearOfDate(std::string_view date);
+int LastYearOfDate(std::string_view date);
 
 }  // namespace kt::winnow::textscan

@@ -117,10 +117,11 @@ TEST(WinnowReading, BirthBaptismDeathAndBurialRules) {
       {"the first of christening and baptism", {"1 CHR", "2 DATE 1701", "1 BAPM", "2 DATE 1702"}, 1701, 9999, "", ""},
       // A date before Christ has no year.
       {"ABT 560 BC", {"1 BIRT", "2 DATE ABT 560 BC"}, 0, 9999, "", ""},
-      {"44 B.C. death", {"1 DEAT", "2 DATE 15 MAR 44 B.C.", "1 BURI", "2 DATE 1900"}, 0, 0, "", ""},
+      {"B.C. death", {"1 DEAT", "2 DATE 15 MAR 144 B.C.", "1 BURI", "2 DATE 1900"}, 0, 0, "", ""},
+      {"B.C.E. after the last year", {"1 DEAT", "2 DATE FROM 1850 TO 144 b.c.e."}, 0, 0, "", ""},
       {"560BC, then a christening", {"1 BIRT", "2 DATE 560bc", "1 CHR", "2 DATE 1701"}, 1701, 9999, "", ""},
       {"BCE in a range", {"1 DEAT", "2 DATE BET 110 BCE AND 100 BCE"}, 0, 0, "", ""},
-      {"words that only hold BC", {"1 BIRT", "2 DATE ABC 1850 (ABCD)"}, 1850, 9999, "", ""},
+      {"words that only hold BC", {"1 BIRT", "2 DATE ABC 1850 BCD (BC)"}, 1850, 9999, "", ""},
   };
   for (const Case& c : cases) {
     std::string text = Lines({"0 HEAD", "0 @I1@ INDI"});
