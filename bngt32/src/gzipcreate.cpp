@@ -63,14 +63,18 @@ int32_t CompressItem(Call& call, const GtJob& job, Item& item, ByteSink& sink) {
   const std::string progressName = item.storedName;
   const uint64_t total = item.size;
   auto progress = [&](uint64_t done) { return call.MinorCancel(progressName, done, total); };
+  GzipWriteOptions options = OptionsFor(job, item.storedName, item.mtime);
+  // Large items are compressed on every core; the callbacks stay on this thread.
+  options.threads = CompressionThreads();
+  options.expectedSize = total;
   int32_t code;
   if (fd >= 0) {
     FileSource source(fd);
-    code = WriteGzipMember(source, sink, OptionsFor(job, item.storedName, item.mtime), progress);
+    code = WriteGzipMember(source, sink, options, progress);
     ::close(fd);
   } else {
     MemorySource source(c.lpMemBlock, static_cast<size_t>(c.lMemBlockSize));
-    code = WriteGzipMember(source, sink, OptionsFor(job, item.storedName, item.mtime), progress);
+    code = WriteGzipMember(source, sink, options, progress);
   }
   if (code != 0) return call.Report(code, FailureDetail(call, item.sourcePath));
   return 0;

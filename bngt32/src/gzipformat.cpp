@@ -65,28 +65,11 @@ int32_t ReadHeaderText(ByteSource& source, std::string& out, uint64_t& consumed)
 
 }  // namespace
 
-int32_t WriteGzipMember(ByteSource& source, ByteSink& sink, const GzipWriteOptions& options,
-                        const ProgressFunction& progress) {
-  std::string header(10, '\0');
-  header[0] = '\x1f';
-  header[1] = '\x8b';
-  header[2] = 8;
-  uint8_t flags = 0;
-  if (!options.storedName.empty()) flags |= kGzipFlagName;
-  if (options.addComment && !options.comment.empty()) flags |= kGzipFlagComment;
-  header[3] = static_cast<char>(flags);
-  PutLittle32(reinterpret_cast<unsigned char*>(header.data()) + 4, options.mtime);
-  if (flags & kGzipFlagName) {
-    // A zero byte would end the name early; the name never holds one.
-    header += options.storedName.substr(0, options.storedName.find('\0'));
-    header += '\0';
-  }
-  if (flags & kGzipFlagComment) {
-    header += options.comment.substr(0, options.comment.find('\0'));
-    header += '\0';
-  }
-  if (!sink.Write(header.data(), header.size())) return 13;
+namespace {
 
+// The whole stream on the calling thread, the source read in blocks.
+int32_t DeflateOnThisThread(ByteSource& source, ByteSink& sink, const GzipWriteOptions& options,
+                            DeflateResult& result, const ProgressFunction& progress) {
   DeflateStream deflate;
   const int level = options.level < 1 ? 1 : (options.level > 9 ? 9 : options.level);
   if (deflateInit2(&deflate.z, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
@@ -135,9 +118,50 @@ int32_t WriteGzipMember(ByteSource& source, ByteSink& sink, const GzipWriteOptio
     if (progress && progress(consumed)) return 5;
     if (last) break;
   }
+  result.crc = static_cast<uint32_t>(crc);
+  result.size = size;
+  return 0;
+}
+
+}  // namespace
+
+int32_t WriteGzipMember(ByteSource& source, ByteSink& sink, const GzipWriteOptions& options,
+                        const ProgressFunction& progress) {
+  std::string header(10, '\0');
+  header[0] = '\x1f';
+  header[1] = '\x8b';
+  header[2] = 8;
+  uint8_t flags = 0;
+  if (!options.storedName.empty()) flags |= kGzipFlagName;
+  if (options.addComment && !options.comment.empty()) flags |= kGzipFlagComment;
+  header[3] = static_cast<char>(flags);
+  PutLittle32(reinterpret_cast<unsigned char*>(header.data()) + 4, options.mtime);
+  if (flags & kGzipFlagName) {
+    // A zero byte would end the name early; the name never holds one.
+    header += options.storedName.substr(0, options.storedName.find('\0'));
+    header += '\0';
+  }
+  if (flags & kGzipFlagComment) {
+    header += options.comment.substr(0, options.comment.find('\0'));
+    header += '\0';
+  }
+  if (!sink.Write(header.data(), header.size())) return 13;
+
+  DeflateResult body;
+  int32_t code = kParallelNotStarted;
+  if (options.threads > 1 && options.expectedSize >= options.parallelFrom) {
+    ParallelDeflateOptions parallel;
+    parallel.level = options.level;
+    parallel.threads = options.threads;
+    parallel.blockSize = options.blockSize;
+    parallel.lfToCrlf = options.lfToCrlf;
+    code = DeflateInParallel(source, sink, parallel, body, progress);
+  }
+  if (code == kParallelNotStarted) code = DeflateOnThisThread(source, sink, options, body, progress);
+  if (code != 0) return code;
   unsigned char trailer[8];
-  PutLittle32(trailer, static_cast<uint32_t>(crc));
-  PutLittle32(trailer + 4, static_cast<uint32_t>(size));
+  PutLittle32(trailer, body.crc);
+  PutLittle32(trailer + 4, static_cast<uint32_t>(body.size));
   if (!sink.Write(trailer, sizeof trailer)) return 10;
   return 0;
 }

@@ -2,15 +2,12 @@
 // The gzip member format (RFC 1952): writing one member around a raw DEFLATE
 // stream, reading a header and decoding the data with its trailer checks.
 #include <cstdint>
-#include <functional>
 #include <string>
 
+#include "paralleldeflate.h"
 #include "streams.h"
 
 namespace bngt32 {
-
-// Called with the count of input bytes consumed so far; true cancels.
-using ProgressFunction = std::function<bool(uint64_t consumed)>;
 
 constexpr uint8_t kGzipFlagText = 0x01;
 constexpr uint8_t kGzipFlagHeaderCrc = 0x02;
@@ -26,6 +23,13 @@ struct GzipWriteOptions {
   uint32_t mtime = 0;
   int level = 6;           // 1 to 9
   bool lfToCrlf = false;
+  // Compression threads; 1 keeps everything on the calling thread.
+  int threads = 1;
+  // The source's size when known: smaller sources than parallelFrom stay on
+  // the calling thread, larger ones go to the threads in blocks of blockSize.
+  uint64_t expectedSize = 0;
+  uint64_t parallelFrom = 4 * kParallelBlockSize;
+  size_t blockSize = kParallelBlockSize;
 };
 
 // Writes one member of the source's bytes; returns a gt result code: 0, 4 (no

@@ -4,11 +4,15 @@
 // tiny reads and failing writes.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "bngt32.h"
 
 namespace bngt32 {
+
+// Called with the count of input bytes consumed so far; true cancels.
+using ProgressFunction = std::function<bool(uint64_t consumed)>;
 
 class ByteSource {
 public:

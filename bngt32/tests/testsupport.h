@@ -58,6 +58,33 @@ inline std::string SummaryLikeXml(size_t kilobytes) {
   return xml + "</summary>\n";
 }
 
+// Reads `gz` back with GNU gzip (-t and -dc), pigz and Python's gzip module,
+// comparing with the file `expected`; returns the readers that disagreed.
+inline std::string ReadersDisagreeing(const std::string& gz, const std::string& expected) {
+  const std::string g = Quoted(gz), e = Quoted(expected);
+  struct Reader {
+    const char* name;
+    std::string command;
+  } readers[] = {
+      {"gzip -t", "gzip -t " + g},
+      // A reader that fails adds a line, so even an empty output differs.
+      {"gzip -dc", "{ gzip -dc " + g + " || echo failed; } | cmp -s - " + e},
+      {"pigz -dc", "{ pigz -dc " + g + " || echo failed; } | cmp -s - " + e},
+      {"python gzip",
+       "python3 -c 'import gzip, sys\n"
+       "a, b = gzip.open(sys.argv[1]), open(sys.argv[2], \"rb\")\n"
+       "while True:\n"
+       "    x, y = a.read(1 << 20), b.read(1 << 20)\n"
+       "    if x != y: sys.exit(1)\n"
+       "    if not x: break' " + g + " " + e},
+  };
+  std::string failed;
+  for (const Reader& r : readers) {
+    if (Shell(r.command + " 2>&1") != 0) failed += std::string(failed.empty() ? "" : ", ") + r.name;
+  }
+  return failed;
+}
+
 class TempFolderTest : public ::testing::Test {
 protected:
   void SetUp() override {
