@@ -58,6 +58,8 @@ class TActiveMap2 : public QWidget {
     TRectS Extent;
   };
   static const std::array<TMapFile, 4> kStandardMaps;
+  // Where the delivered pictures come from, for the about text.
+  static constexpr const char* kPicturesCredit = "GSHHG (Wessel & Smith), rendered with GMT";
 
   explicit TActiveMap2(QWidget* owner = nullptr);
   ~TActiveMap2() override;
