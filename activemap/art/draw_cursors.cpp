@@ -96,9 +96,8 @@ int main(int argc, char** argv) {
     const char* name;
     double degrees;
   };
-  const Arrow arrows[] = {{"UP", 0},       {"UPRIGHT", 45},   {"RIGHT", 90},
-                          {"DOWNRIGHT", 135}, {"DOWN", 180}, {"DOWNLEFT", 225},
-                          {"LEFT", 270},   {"UPLEFT", 315}};
+  const Arrow arrows[] = {{"UP", 0},     {"UPRIGHT", 45},   {"RIGHT", 90}, {"DOWNRIGHT", 135},
+                          {"DOWN", 180}, {"DOWNLEFT", 225}, {"LEFT", 270}, {"UPLEFT", 315}};
   bool ok = DrawMagnifier(folder + "MAGNIFYPLUS.png", true) &&
             DrawMagnifier(folder + "MAGNIFYMINUS.png", false);
   for (const Arrow& arrow : arrows)

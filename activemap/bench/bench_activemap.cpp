@@ -111,8 +111,7 @@ int main(int argc, char** argv) {
   map.ShowAllLocations(0);
   std::printf("\n%d markers, control %dx%d at device pixel ratio %.1f\n", markers, map.width(),
               map.height(), map.devicePixelRatioF());
-  std::printf("%-34s %8s %8s %8s %10s\n", "one frame (ms)", "median", "p95", "worst",
-              "cpu median");
+  std::printf("%-34s %8s %8s %8s %10s\n", "one frame (ms)", "median", "p95", "worst", "cpu median");
 
   FrameRow(map, "world, level 0 (halftone)");
   Click(map, 2.35f, 48.85f, Qt::LeftButton);

@@ -25,8 +25,8 @@ int main(int argc, char** argv) {
     const char* latitude;  // the server's packed form
     const char* longitude;
   };
-  const City cities[] = {{"Paris", "485100", "22100"},     {"London", "513036", "-749"},
-                         {"New York", "404246", "-740036"}, {"Sydney", "-335206", "1511236"},
+  const City cities[] = {{"Paris", "485100", "22100"},       {"London", "513036", "-749"},
+                         {"New York", "404246", "-740036"},  {"Sydney", "-335206", "1511236"},
                          {"Reykjavik", "640900", "-215624"}, {"Cape Town", "-335512", "182518"},
                          {"Montreal", "453000", "-733400"},  {"Perth", "-315700", "1155136"},
                          {"Berlin", "523112", "132400"},     {"Rome", "415400", "123000"}};

@@ -125,8 +125,7 @@ TLocation* TActiveMap2::GetLocationAtPos(int X, int Y, const TLocation* after) c
   }
   for (; it != FLocations.end(); ++it) {
     const TLocation& location = **it;
-    const TPoint at =
-        GeoToClient(FView, width(), height(), location.Longitude, location.Latitude);
+    const TPoint at = GeoToClient(FView, width(), height(), location.Longitude, location.Latitude);
     if (HitsMarker(X, Y, at, location.Size, FSelectPrecision)) return it->get();
   }
   return nullptr;
@@ -139,8 +138,7 @@ void TActiveMap2::ShowAllLocations(int options) {
   const QFontMetrics metrics = painter.fontMetrics();
   for (const auto& held : FLocations) {
     const TLocation& location = *held;
-    const TPoint at =
-        GeoToClient(FView, width(), height(), location.Longitude, location.Latitude);
+    const TPoint at = GeoToClient(FView, width(), height(), location.Longitude, location.Latitude);
     const int r = location.Size;
     const QColor color = FromColorRef(location.Color);
     painter.setBrush(color);
@@ -155,8 +153,7 @@ void TActiveMap2::ShowAllLocations(int options) {
       // The name is written on a background of the marker's colour.
       const QString name = QString::fromStdString(location.LocationName);
       painter.fillRect(
-          QRect(at.X + r, at.Y - r, metrics.horizontalAdvance(name) + 2, metrics.height()),
-          color);
+          QRect(at.X + r, at.Y - r, metrics.horizontalAdvance(name) + 2, metrics.height()), color);
       painter.drawText(at.X + r + 1, at.Y - r + metrics.ascent(), name);
     }
   }
@@ -199,8 +196,7 @@ void TActiveMap2::ZoomIt(int map, int fromLevel, int toLevel, float longitude, f
     setCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();
   }
-  const TMapPicture* picture =
-      map >= 0 && map < kMapSlots ? FMaps[map].Picture.get() : nullptr;
+  const TMapPicture* picture = map >= 0 && map < kMapSlots ? FMaps[map].Picture.get() : nullptr;
   if (!picture) {
     // Nothing to copy from: the stretched copy fails (once for the whole zoom).
     ShowStretchError();
@@ -232,7 +228,9 @@ void TActiveMap2::ZoomIt(int map, int fromLevel, int toLevel, float longitude, f
   QCoreApplication::processEvents();
 }
 
-float TActiveMap2::ConvertLL(std::string_view text) { return kt::activemap::ConvertLL(text); }
+float TActiveMap2::ConvertLL(std::string_view text) {
+  return kt::activemap::ConvertLL(text);
+}
 
 void TActiveMap2::MakeBitmap() {
   const qreal ratio = devicePixelRatioF();
@@ -263,7 +261,9 @@ void TActiveMap2::mouseMoveEvent(QMouseEvent* event) {
   AMMouseMove(at.x(), at.y());
 }
 
-void TActiveMap2::mouseReleaseEvent(QMouseEvent*) { AMMouseUp(); }
+void TActiveMap2::mouseReleaseEvent(QMouseEvent*) {
+  AMMouseUp();
+}
 
 void TActiveMap2::hideEvent(QHideEvent*) {
   // A release that never comes (a box took the mouse) must not leave the map scrolling.
@@ -317,8 +317,8 @@ void TActiveMap2::AMMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shif
   }
   const TGeoPoint at = ClientToGeo(FView, width(), height(), X, Y);
   const bool zoomIn = button == Qt::LeftButton && FZoomState == zsZoomIn;
-  const bool zoomOut = button == Qt::RightButton ||
-                       (button == Qt::LeftButton && FZoomState == zsZoomOut);
+  const bool zoomOut =
+      button == Qt::RightButton || (button == Qt::LeftButton && FZoomState == zsZoomOut);
   if (zoomIn) {
     if (FLevel < 2) {
       ZoomIt(FCurrentMap, FLevel, FLevel + 1, at.Longitude, at.Latitude, FZoomSteps);
@@ -381,7 +381,9 @@ bool TActiveMap2::LoadPicture(int map) {
   }
 }
 
-void TActiveMap2::AMMouseUp() { FScrolling = false; }
+void TActiveMap2::AMMouseUp() {
+  FScrolling = false;
+}
 
 void TActiveMap2::AMScrollTimer() {
   if (!FScrolling || FBusy || FInZoom) return;

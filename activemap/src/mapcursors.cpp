@@ -12,10 +12,16 @@ struct TCursorResource {
   int Number;
   const char* Name;
 };
-constexpr TCursorResource kCursors[] = {
-    {kCursorMagnifyPlus, "MAGNIFYPLUS"}, {kCursorMagnifyMinus, "MAGNIFYMINUS"},
-    {16, "UP"},       {32, "DOWN"},        {128, "LEFT"},     {64, "RIGHT"},
-    {144, "UPLEFT"},  {80, "UPRIGHT"},     {160, "DOWNLEFT"}, {96, "DOWNRIGHT"}};
+constexpr TCursorResource kCursors[] = {{kCursorMagnifyPlus, "MAGNIFYPLUS"},
+                                        {kCursorMagnifyMinus, "MAGNIFYMINUS"},
+                                        {16, "UP"},
+                                        {32, "DOWN"},
+                                        {128, "LEFT"},
+                                        {64, "RIGHT"},
+                                        {144, "UPLEFT"},
+                                        {80, "UPRIGHT"},
+                                        {160, "DOWNLEFT"},
+                                        {96, "DOWNRIGHT"}};
 
 std::map<int, QCursor>& CursorTable() {
   static std::map<int, QCursor> table;

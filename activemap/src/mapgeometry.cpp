@@ -51,8 +51,7 @@ TRectS PictureToGeo(const TPixelRect& rect, const TRectS& extent, int pictureWid
   const float xRatio = (extent.Right - extent.Left) / float(pictureWidth);
   const float yRatio = (extent.Bottom - extent.Top) / float(pictureHeight);
   return TRectS(extent.Left + float(rect.Left) * xRatio, extent.Top + float(rect.Top) * yRatio,
-                extent.Left + float(rect.Right) * xRatio,
-                extent.Top + float(rect.Bottom) * yRatio);
+                extent.Left + float(rect.Right) * xRatio, extent.Top + float(rect.Bottom) * yRatio);
 }
 
 int LevelHalfWidth(int level, int width) {
@@ -66,8 +65,8 @@ int LevelHalfWidth(int level, int width) {
   }
 }
 
-TZoomTarget ZoomTarget(const TRectS& extent, int pictureWidth, int pictureHeight,
-                       float longitude, float latitude, int level, int width, float ratio) {
+TZoomTarget ZoomTarget(const TRectS& extent, int pictureWidth, int pictureHeight, float longitude,
+                       float latitude, int level, int width, float ratio) {
   const float cx = float(pictureWidth) * (longitude - extent.Left) / (extent.Right - extent.Left);
   const float cy = float(pictureHeight) * (latitude - extent.Top) / (extent.Bottom - extent.Top);
   const int h = LevelHalfWidth(level, width);
@@ -116,9 +115,7 @@ std::vector<int> ZoomFrames(int steps) {
 
 TPixelRect FrameRect(const TPixelRect& from, const TPixelRect& to, int r, int steps) {
   // 64-bit products: the integer arithmetic must not overflow on big pictures.
-  const auto step = [r, steps](int a, int b) {
-    return a + int((int64_t(b) - a) * r / steps);
-  };
+  const auto step = [r, steps](int a, int b) { return a + int((int64_t(b) - a) * r / steps); };
   TPixelRect rect;
   rect.Left = step(from.Left, to.Left);
   rect.Top = step(from.Top, to.Top);
@@ -147,8 +144,8 @@ TStretchPlacement PlaceStretch(const TPixelRect& shown, int pictureWidth, int pi
   place.TargetWidth = (right - left) * xScale;
   place.TargetHeight = (bottom - top) * yScale;
   place.Empty = false;
-  place.Covers = left == shown.Left && top == shown.Top && right == shown.Right &&
-                 bottom == shown.Bottom;
+  place.Covers =
+      left == shown.Left && top == shown.Top && right == shown.Right && bottom == shown.Bottom;
   return place;
 }
 

@@ -46,8 +46,8 @@ struct TZoomTarget {
 // Half-width of the shown rectangle at `level` (0, 1 or 2) for a control
 // `width` pixels wide: level 0 shows a picture at half its resolution.
 int LevelHalfWidth(int level, int width);
-TZoomTarget ZoomTarget(const TRectS& extent, int pictureWidth, int pictureHeight,
-                       float longitude, float latitude, int level, int width, float ratio);
+TZoomTarget ZoomTarget(const TRectS& extent, int pictureWidth, int pictureHeight, float longitude,
+                       float latitude, int level, int width, float ratio);
 
 // The values of r drawn by a zoom of `steps` steps: big steps first, single
 // ones at the end, the last one `steps` itself. Empty when steps < 1.

@@ -27,8 +27,8 @@ class TMapPicture {
   // Copies picture rectangle `shown` stretched over `target`; what lies
   // outside the picture becomes `margin`. `smooth` averages, otherwise the
   // nearest pixel is taken.
-  void DrawStretched(QPainter& painter, const TPixelRect& shown, const QRectF& target,
-                     bool smooth, const QColor& margin) const;
+  void DrawStretched(QPainter& painter, const TPixelRect& shown, const QRectF& target, bool smooth,
+                     const QColor& margin) const;
 
  private:
   std::vector<QImage> Levels;  // full size, then each half the previous

@@ -14,7 +14,9 @@
 
 namespace activemap_testing {
 
-inline QString PicturesFolder() { return QStringLiteral(KINTRAIL_BINARY_DIR "/bin/"); }
+inline QString PicturesFolder() {
+  return QStringLiteral(KINTRAIL_BINARY_DIR "/bin/");
+}
 
 class MapTest : public ::testing::Test {
  protected:
@@ -49,8 +51,8 @@ class MapTest : public ::testing::Test {
 
   // The client pixel of a geographic point in the current view.
   QPoint PixelOf(float longitude, float latitude) const {
-    const kt::activemap::TPoint p = kt::activemap::GeoToClient(
-        map.View(), map.width(), map.height(), longitude, latitude);
+    const kt::activemap::TPoint p =
+        kt::activemap::GeoToClient(map.View(), map.width(), map.height(), longitude, latitude);
     return {p.X, p.Y};
   }
   bool ViewHolds(float longitude, float latitude) const {

@@ -37,8 +37,12 @@ class FrameRecorder : public QObject {
   TActiveMap2& Map;
 };
 
-float CentreLon(const TRectS& r) { return (r.Left + r.Right) / 2; }
-float CentreLat(const TRectS& r) { return (r.Top + r.Bottom) / 2; }
+float CentreLon(const TRectS& r) {
+  return (r.Left + r.Right) / 2;
+}
+float CentreLat(const TRectS& r) {
+  return (r.Top + r.Bottom) / 2;
+}
 
 TEST_F(MapTest, InitShowsTheWholeWorldAtLevelZero) {
   EXPECT_EQ(map.Level(), 0);
@@ -142,9 +146,9 @@ TEST_F(MapTest, SwitchesFromTheWorldToEuropeWithAPanAndBack) {
 TEST_F(MapTest, ClickDuringAnAnimationDoesNotStartASecondOne) {
   // The posted press arrives while the zoom lets events through.
   const QPoint at = PixelOf(kParisLon, kParisLat);
-  QCoreApplication::postEvent(&map, new QMouseEvent(QEvent::MouseButtonPress, QPointF(at),
-                                                    QPointF(map.mapToGlobal(at)), Qt::LeftButton,
-                                                    Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(
+      &map, new QMouseEvent(QEvent::MouseButtonPress, QPointF(at), QPointF(map.mapToGlobal(at)),
+                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
   Click(at);
   QCoreApplication::processEvents();
   EXPECT_EQ(map.Level(), 1);
@@ -195,7 +199,8 @@ TEST_F(MapTest, PressScrollsDownWithinSixtyPixelsOfTheBottom) {
   ASSERT_FALSE(map.AtBottom());
   const float before = CentreLat(map.View());
   Move({380, 350});
-  EXPECT_EQ(map.cursor(), MapCursor(kt::activemap::kCursorMagnifyPlus));  // not in the cursor's band
+  EXPECT_EQ(map.cursor(),
+            MapCursor(kt::activemap::kCursorMagnifyPlus));  // not in the cursor's band
   Press({380, 350});
   EXPECT_TRUE(map.Scrolling());
   EXPECT_LT(CentreLat(map.View()), before);
@@ -221,8 +226,14 @@ TEST_F(MapTest, CursorOverEachBand) {
   ASSERT_EQ(map.Level(), 1);
   const Case cases[] = {
       {{380, 200}, kt::activemap::kCursorMagnifyPlus},
-      {{380, 10}, 16},   {{380, 385}, 32}, {{10, 200}, 128}, {{750, 200}, 64},
-      {{10, 10}, 144},   {{750, 10}, 80},  {{10, 385}, 160}, {{750, 385}, 96},
+      {{380, 10}, 16},
+      {{380, 385}, 32},
+      {{10, 200}, 128},
+      {{750, 200}, 64},
+      {{10, 10}, 144},
+      {{750, 10}, 80},
+      {{10, 385}, 160},
+      {{750, 385}, 96},
   };
   for (const Case& c : cases) {
     Move(c.at);

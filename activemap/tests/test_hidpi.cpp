@@ -15,7 +15,8 @@ TEST_F(MapTest, DrawsThePictureAtTheDevicePixelRatio) {
   EXPECT_EQ(map.size(), QSize(760, 395));
   EXPECT_EQ(map.ZoomRect(), (TPixelRect{0, -228, 1520, 562}));
   EXPECT_EQ(map.Bitmap().size(), QSize(1520, 790));
-  const QImage world = QImage(PicturesFolder() + "images/WORLD.jpg").convertToFormat(QImage::Format_RGB32);
+  const QImage world =
+      QImage(PicturesFolder() + "images/WORLD.jpg").convertToFormat(QImage::Format_RGB32);
   // 114 logical rows of margin are 228 device rows; below, the picture itself.
   for (const QPoint p : {QPoint(0, 0), QPoint(700, 100), QPoint(1519, 561), QPoint(1234, 345)})
     EXPECT_EQ(map.Bitmap().pixel(p.x(), p.y() + 228), world.pixel(p)) << p.x() << "," << p.y();

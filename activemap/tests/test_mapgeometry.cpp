@@ -17,7 +17,9 @@ void PrintTo(const TPixelRect& r, std::ostream* os) {
 }
 
 namespace kt::activemap {
-void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.X << ", " << p.Y << ")"; }
+void PrintTo(const TPoint& p, std::ostream* os) {
+  *os << "(" << p.X << ", " << p.Y << ")";
+}
 }  // namespace kt::activemap
 
 namespace {
@@ -43,8 +45,7 @@ TEST(Projection, PlacesPointsOfTheViewTruncatingTowardZero) {
       {"Paris on Europe", kEurope, 2.35f, 48.85f, {121, 159}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(GeoToClient(c.view, kWidth, kHeight, c.longitude, c.latitude), c.expected)
-        << c.what;
+    EXPECT_EQ(GeoToClient(c.view, kWidth, kHeight, c.longitude, c.latitude), c.expected) << c.what;
   }
 }
 
@@ -90,13 +91,16 @@ TEST(PictureRectangles, GeographyAndPixelsBothWays) {
   const Case cases[] = {
       {"whole world", kWorld, kWorld, 1520, 562, {0, 0, 1520, 562}},
       {"whole Europe", kEurope, kEurope, 3040, 1186, {0, 0, 3040, 1186}},
-      {"part of Europe, each edge truncated", TRectS(0, 50, 45, 40), kEurope, 3040, 1186,
+      {"part of Europe, each edge truncated",
+       TRectS(0, 50, 45, 40),
+       kEurope,
+       3040,
+       1186,
        {405, 439, 1925, 777}},
       {"Europe's extent in the world", kEurope, kWorld, 1520, 562, {709, 38, 1089, 186}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(GeoToPicture(c.geo, c.extent, c.pictureWidth, c.pictureHeight), c.pixels)
-        << c.what;
+    EXPECT_EQ(GeoToPicture(c.geo, c.extent, c.pictureWidth, c.pictureHeight), c.pixels) << c.what;
   }
   // Back from pixels: the world picture with the margin above it at level 0.
   const TRectS view = PictureToGeo({0, -228, 1520, 562}, kWorld, 1520, 562);
@@ -123,21 +127,91 @@ TEST(ZoomTargets, EachLevelAndEdge) {
   };
   const Case cases[] = {
       // The world at level 0 is lower than the control: the margin ends above it.
-      {"world, level 0, Init's point", kWorld, 1520, 562, 1, 1, 0, {0, -228, 1520, 562},
-       false, true, true, true},
-      {"world, level 1, Paris: top edge", kWorld, 1520, 562, 2.35f, 48.85f, 1, {389, 0, 1149, 395},
-       false, false, true, false},
-      {"world, level 2, Sydney: right edge", kWorld, 1520, 562, 151.21f, -33.87f, 2,
-       {1140, 348, 1520, 546}, false, true, false, false},
-      {"world, level 2, south-west: left and bottom", kWorld, 1520, 562, -170, -55, 2,
-       {0, 364, 380, 562}, true, false, false, true},
-      {"Europe, level 1, Paris: inside", kEurope, 3040, 1186, 2.35f, 48.85f, 1,
-       {104, 280, 864, 675}, false, false, false, false},
-      {"Europe, level 0, far east: right edge", kEurope, 3040, 1186, 77, 45, 0,
-       {1520, 213, 3040, 1003}, false, true, false, false},
+      {"world, level 0, Init's point",
+       kWorld,
+       1520,
+       562,
+       1,
+       1,
+       0,
+       {0, -228, 1520, 562},
+       false,
+       true,
+       true,
+       true},
+      {"world, level 1, Paris: top edge",
+       kWorld,
+       1520,
+       562,
+       2.35f,
+       48.85f,
+       1,
+       {389, 0, 1149, 395},
+       false,
+       false,
+       true,
+       false},
+      {"world, level 2, Sydney: right edge",
+       kWorld,
+       1520,
+       562,
+       151.21f,
+       -33.87f,
+       2,
+       {1140, 348, 1520, 546},
+       false,
+       true,
+       false,
+       false},
+      {"world, level 2, south-west: left and bottom",
+       kWorld,
+       1520,
+       562,
+       -170,
+       -55,
+       2,
+       {0, 364, 380, 562},
+       true,
+       false,
+       false,
+       true},
+      {"Europe, level 1, Paris: inside",
+       kEurope,
+       3040,
+       1186,
+       2.35f,
+       48.85f,
+       1,
+       {104, 280, 864, 675},
+       false,
+       false,
+       false,
+       false},
+      {"Europe, level 0, far east: right edge",
+       kEurope,
+       3040,
+       1186,
+       77,
+       45,
+       0,
+       {1520, 213, 3040, 1003},
+       false,
+       true,
+       false,
+       false},
       // A picture narrower than the rectangle keeps its far edge on the right.
-      {"narrow picture", kEurope, 1000, 1186, 30, 45, 0, {-520, 213, 1000, 1003}, true, true,
-       false, false},
+      {"narrow picture",
+       kEurope,
+       1000,
+       1186,
+       30,
+       45,
+       0,
+       {-520, 213, 1000, 1003},
+       true,
+       true,
+       false,
+       false},
   };
   for (const Case& c : cases) {
     const TZoomTarget t = ZoomTarget(c.extent, c.pictureWidth, c.pictureHeight, c.longitude,
@@ -280,8 +354,8 @@ TEST(HitTesting, SizeFourPrecisionTwoHitsAtFivePixelsNotSix) {
     EXPECT_FALSE(HitsMarker(100 + d, 100, marker, 4, 2)) << d;
     EXPECT_FALSE(HitsMarker(100, 100 + d, marker, 4, 2)) << d;
   }
-  EXPECT_FALSE(HitsMarker(100, 100, marker, 0, 0));  // nothing is hit at size 0
-  EXPECT_TRUE(ExtentContains(kEurope, -12, 63));      // bounds included
+  EXPECT_FALSE(HitsMarker(100, 100, marker, 0, 0));                // nothing is hit at size 0
+  EXPECT_TRUE(ExtentContains(kEurope, -12, 63));                   // bounds included
   EXPECT_TRUE(ExtentContains(TRectS(78, 27.9f, -12, 63), 0, 45));  // either order
   EXPECT_FALSE(ExtentContains(kEurope, -12.01f, 45));
 }
@@ -309,8 +383,8 @@ TEST(ConvertLL, PackedDegreesMinutesHundredths) {
 }
 
 TEST(ConvertLL, AnythingButDigitsAndALeadingMinusRaises) {
-  for (const char* text : {"48a51", "12 34", "+4851", "--4851", "4851-", "0x10", "1e5", "48.51",
-                           "-12-34"})
+  for (const char* text :
+       {"48a51", "12 34", "+4851", "--4851", "4851-", "0x10", "1e5", "48.51", "-12-34"})
     EXPECT_THROW(ConvertLL(text), std::invalid_argument) << text;
   EXPECT_THROW(ConvertLL("999999999999990000"), std::out_of_range);
 }

@@ -19,8 +19,12 @@ const QColor kSea(176, 199, 214);
 double Distance(const QColor& a, const QColor& b) {
   return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
 }
-int Lightness(const QColor& c) { return c.red() + c.green() + c.blue(); }
-bool LooksLikeSea(const QColor& c) { return Distance(c, kSea) < 22; }
+int Lightness(const QColor& c) {
+  return c.red() + c.green() + c.blue();
+}
+bool LooksLikeSea(const QColor& c) {
+  return Distance(c, kSea) < 22;
+}
 
 struct Crossing {
   QString picture, place, direction;
@@ -38,8 +42,8 @@ std::vector<Crossing> ReadCrossings() {
     if (line.startsWith('#') || line.trimmed().isEmpty()) continue;
     const QStringList f = line.split(',');
     if (f.size() != 7) continue;
-    crossings.push_back({f[0], f[1], f[4], f[2].toDouble(), f[3].toDouble(), f[5].toDouble(),
-                         f[6].toDouble()});
+    crossings.push_back(
+        {f[0], f[1], f[4], f[2].toDouble(), f[3].toDouble(), f[5].toDouble(), f[6].toDouble()});
   }
   return crossings;
 }
@@ -53,8 +57,12 @@ TEST(MapPictures, ShorelinesLieWhereTheExtentsPutThemWithinTwoPixels) {
     ASSERT_FALSE(picture.isNull()) << standard.FileName;
     const TRectS& e = standard.Extent;
     // Picture x and y of a point, by the control's own formulas.
-    const auto px = [&](double lon) { return picture.width() * (lon - e.Left) / (e.Right - e.Left); };
-    const auto py = [&](double lat) { return picture.height() * (lat - e.Top) / (e.Bottom - e.Top); };
+    const auto px = [&](double lon) {
+      return picture.width() * (lon - e.Left) / (e.Right - e.Left);
+    };
+    const auto py = [&](double lat) {
+      return picture.height() * (lat - e.Top) / (e.Bottom - e.Top);
+    };
     int checked = 0;
     for (const Crossing& c : crossings) {
       if (c.picture != name) continue;
@@ -77,8 +85,8 @@ TEST(MapPictures, ShorelinesLieWhereTheExtentsPutThemWithinTwoPixels) {
         if (Lightness(at(i)) < Lightness(at(line))) line = i;
       const double found = (dx != 0 ? x0 + dx * line : y0 + dy * line) + 0.5;
       EXPECT_LE(std::abs(found - expected), 2.0)
-          << c.place.toStdString() << " on " << name.toStdString() << ": shore at pixel "
-          << found << ", GSHHG at " << expected;
+          << c.place.toStdString() << " on " << name.toStdString() << ": shore at pixel " << found
+          << ", GSHHG at " << expected;
     }
     EXPECT_GE(checked, 4) << name.toStdString();
   }
@@ -100,22 +108,38 @@ struct City {
   float latitude, longitude;
 };
 const City kCities[] = {
-    {"Paris", 48.85f, 2.35f},          {"London", 51.51f, -0.13f},
-    {"Berlin", 52.52f, 13.40f},        {"Madrid", 40.42f, -3.70f},
-    {"Rome", 41.90f, 12.50f},          {"Stockholm", 59.33f, 18.07f},
-    {"Warsaw", 52.23f, 21.01f},        {"Athens", 37.98f, 23.73f},
-    {"Dublin", 53.35f, -6.26f},        {"Lisbon", 38.72f, -9.14f},
-    {"Istanbul", 41.01f, 28.98f},      {"Moscow", 55.76f, 37.62f},
-    {"Reykjavik", 64.15f, -21.94f},    {"New York", 40.71f, -74.01f},
-    {"Montreal", 45.50f, -73.57f},     {"Chicago", 41.88f, -87.63f},
-    {"New Orleans", 29.95f, -90.07f},  {"Denver", 39.74f, -104.99f},
-    {"San Francisco", 37.77f, -122.42f}, {"Vancouver", 49.28f, -123.12f},
-    {"Mexico", 19.43f, -99.13f},       {"Buenos Aires", -34.60f, -58.38f},
-    {"Sao Paulo", -23.55f, -46.63f},   {"Cape Town", -33.92f, 18.42f},
-    {"Nairobi", -1.29f, 36.82f},       {"Cairo", 30.04f, 31.24f},
-    {"Mumbai", 19.08f, 72.88f},        {"Tokyo", 35.68f, 139.69f},
-    {"Sydney", -33.87f, 151.21f},      {"Perth", -31.95f, 115.86f},
-    {"Auckland", -36.85f, 174.76f},    {"Quebec", 46.81f, -71.21f},
+    {"Paris", 48.85f, 2.35f},
+    {"London", 51.51f, -0.13f},
+    {"Berlin", 52.52f, 13.40f},
+    {"Madrid", 40.42f, -3.70f},
+    {"Rome", 41.90f, 12.50f},
+    {"Stockholm", 59.33f, 18.07f},
+    {"Warsaw", 52.23f, 21.01f},
+    {"Athens", 37.98f, 23.73f},
+    {"Dublin", 53.35f, -6.26f},
+    {"Lisbon", 38.72f, -9.14f},
+    {"Istanbul", 41.01f, 28.98f},
+    {"Moscow", 55.76f, 37.62f},
+    {"Reykjavik", 64.15f, -21.94f},
+    {"New York", 40.71f, -74.01f},
+    {"Montreal", 45.50f, -73.57f},
+    {"Chicago", 41.88f, -87.63f},
+    {"New Orleans", 29.95f, -90.07f},
+    {"Denver", 39.74f, -104.99f},
+    {"San Francisco", 37.77f, -122.42f},
+    {"Vancouver", 49.28f, -123.12f},
+    {"Mexico", 19.43f, -99.13f},
+    {"Buenos Aires", -34.60f, -58.38f},
+    {"Sao Paulo", -23.55f, -46.63f},
+    {"Cape Town", -33.92f, 18.42f},
+    {"Nairobi", -1.29f, 36.82f},
+    {"Cairo", 30.04f, 31.24f},
+    {"Mumbai", 19.08f, 72.88f},
+    {"Tokyo", 35.68f, 139.69f},
+    {"Sydney", -33.87f, 151.21f},
+    {"Perth", -31.95f, 115.86f},
+    {"Auckland", -36.85f, 174.76f},
+    {"Quebec", 46.81f, -71.21f},
 };
 
 class MapScreenshots : public MapTest {
@@ -123,7 +147,8 @@ class MapScreenshots : public MapTest {
   void SetUp() override {
     MapTest::SetUp();
     map.SetSelectPrecision(2);
-    for (const City& city : kCities) map.AddLocation(city.name, city.latitude, city.longitude, 4, nullptr);
+    for (const City& city : kCities)
+      map.AddLocation(city.name, city.latitude, city.longitude, 4, nullptr);
     Redraw();
   }
   void Redraw() {
@@ -169,8 +194,8 @@ TEST_F(MapScreenshots, RegionalPictures) {
     const char* name;
     float longitude, latitude;
   };
-  for (const Trip& trip : {Trip{"activemap_northam_level1", -95, 40},
-                           Trip{"activemap_australia_level1", 140, -30}}) {
+  for (const Trip& trip :
+       {Trip{"activemap_northam_level1", -95, 40}, Trip{"activemap_australia_level1", 140, -30}}) {
     while (map.CurrentMap() != 0) Click({380, 200}, Qt::RightButton);
     while (map.Level() > 0) Click({380, 200}, Qt::RightButton);
     Click(PixelOf(trip.longitude, trip.latitude));

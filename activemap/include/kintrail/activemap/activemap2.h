@@ -76,8 +76,7 @@ class TActiveMap2 : public QWidget {
   void Init();
 
   // A new white marker; the map owns it. Neither form draws.
-  TLocation* AddLocation(std::string name, float latitude, float longitude, int size,
-                         void* data);
+  TLocation* AddLocation(std::string name, float latitude, float longitude, int size, void* data);
   TLocation* AddLocation(std::unique_ptr<TLocation> location);
   // Deletes every marker and redraws the map without them.
   void RemoveAllLocations();
@@ -129,8 +128,8 @@ class TActiveMap2 : public QWidget {
  signals:
   // A click on a marker (instead of a zoom), with the click's button, keys
   // and client coordinates. Only connected, it keeps clicks on markers from zooming.
-  void OnClickOnLocation(TActiveMap2* sender, Qt::MouseButton button,
-                         Qt::KeyboardModifiers shift, int X, int Y);
+  void OnClickOnLocation(TActiveMap2* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                         int X, int Y);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

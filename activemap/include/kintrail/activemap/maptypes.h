@@ -35,12 +35,12 @@ struct TPixelRect {
 
 // One marker on the map.
 struct TLocation {
-  std::string LocationName;  // drawn beside the marker when names are shown
-  float Latitude = 0;        // degrees, north positive
-  float Longitude = 0;       // degrees, east positive
-  int32_t Size = 0;          // half the side of the marker in pixels
-  void* Data = nullptr;      // whatever the user attaches; not owned
-  uint32_t Color = 0xFFFFFF; // fill colour, 0x00BBGGRR
+  std::string LocationName;   // drawn beside the marker when names are shown
+  float Latitude = 0;         // degrees, north positive
+  float Longitude = 0;        // degrees, east positive
+  int32_t Size = 0;           // half the side of the marker in pixels
+  void* Data = nullptr;       // whatever the user attaches; not owned
+  uint32_t Color = 0xFFFFFF;  // fill colour, 0x00BBGGRR
 };
 
 // What a left click on the map does.
