@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <cmath>
+#include <cstdlib>
 
 #include "kintrail/platform_qt/messagebox.h"
 #include "mapcursors.h"
@@ -139,7 +141,11 @@ void TActiveMap2::ShowAllLocations(int options) {
   for (const auto& held : FLocations) {
     const TLocation& location = *held;
     const TPoint at = GeoToClient(FView, width(), height(), location.Longitude, location.Latitude);
+    // Far outside the control (or a size no marker has) nothing shows, and
+    // the pixel arithmetic below stays far from the integer range's ends.
+    constexpr int kFar = 1 << 20;
     const int r = location.Size;
+    if (std::abs(at.X) > kFar || std::abs(at.Y) > kFar || r < 0 || r > kFar) continue;
     const QColor color = FromColorRef(location.Color);
     painter.setBrush(color);
     // The outline covers (at − r) to (at + r − 1), as a filled rectangle
@@ -204,6 +210,12 @@ void TActiveMap2::ZoomIt(int map, int fromLevel, int toLevel, float longitude, f
     return;
   }
   const TRectS& extent = FMaps[map].Extent;
+  if (!(std::isfinite(extent.Width()) && std::isfinite(extent.Height()) && extent.Width() != 0 &&
+        extent.Height() != 0 && std::isfinite(longitude) && std::isfinite(latitude))) {
+    ShowStretchError();
+    setCursor(remembered);
+    return;
+  }
   const TZoomTarget target = ZoomTarget(extent, picture->Width(), picture->Height(), longitude,
                                         latitude, toLevel, width(), FRatio);
   FAtLeft = target.AtLeft;

@@ -13,10 +13,11 @@ namespace kt::activemap {
 namespace {
 
 // Conversions of floats to integers truncate toward zero throughout. A
-// degenerate rectangle (an empty map slot) gives infinities: those, and NaN,
-// are held to the integer range instead of being undefined.
+// degenerate rectangle (an empty map slot) gives infinities: those are held
+// to the integer range instead of being undefined, and NaN (a point that
+// cannot be placed) lands as far off as can be, where nothing is drawn or hit.
 int Trunc(double value) {
-  if (std::isnan(value)) return 0;
+  if (std::isnan(value)) return std::numeric_limits<int>::min();
   if (value >= 2147483647.0) return std::numeric_limits<int>::max();
   if (value <= -2147483648.0) return std::numeric_limits<int>::min();
   return static_cast<int>(value);

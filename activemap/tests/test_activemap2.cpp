@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <cmath>
+#include <limits>
 
 #include "kintrail/testing/screenshot.h"
 #include "mapcursors.h"
@@ -340,6 +341,19 @@ TEST_F(MapTest, MarkersAreDrawnAndRemoved) {
   EXPECT_EQ(PixelColor(sydney + QPoint(3, 3)), QColor(Qt::black));
   EXPECT_NE(PixelColor(sydney + QPoint(4, 4)), QColor(Qt::black));
   EXPECT_EQ(PixelColor(PixelOf(36.82f, -1.29f)), QColor(Qt::red));
+
+  // Ellipses leave the corners of the marker's square alone.
+  map.RedrawMap();
+  map.ShowAllLocations(TActiveMap2::kShowEllipses);
+  EXPECT_EQ(PixelColor(sydney), QColor(Qt::white));
+  EXPECT_NE(PixelColor(sydney + QPoint(-4, -4)), QColor(Qt::black));
+
+  // Markers nowhere near the map are neither drawn nor hit, and do no harm.
+  map.AddLocation("far", 1e30f, -1e30f, 4, nullptr);
+  map.AddLocation("nowhere", std::nanf(""), std::nanf(""), 4, nullptr);
+  map.AddLocation("huge", 0, 0, std::numeric_limits<int>::max(), nullptr);
+  map.ShowAllLocations(TActiveMap2::kShowNames);
+  EXPECT_EQ(map.GetLocationAtPos(0, 0), map.Locations().back().get());  // "huge" covers all
 
   map.RemoveAllLocations();
   EXPECT_TRUE(map.Locations().empty());

@@ -2,6 +2,7 @@
 // frames of an animation, edge bands, hit-testing and packed coordinates.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <ostream>
 #include <stdexcept>
@@ -78,7 +79,11 @@ TEST(Projection, DegenerateViewGivesNoUndefinedValues) {
   const TPoint at = GeoToClient(empty, kWidth, kHeight, 10, 10);
   EXPECT_EQ(at.X, std::numeric_limits<int>::max());
   EXPECT_EQ(at.Y, std::numeric_limits<int>::max());
-  EXPECT_EQ(GeoToClient(empty, kWidth, kHeight, -200, -200), (TPoint{0, 0}));  // 0/0
+  // 0/0, or a point that is not a number: as far off as can be.
+  const TPoint nowhere{std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
+  EXPECT_EQ(GeoToClient(empty, kWidth, kHeight, -200, -200), nowhere);
+  EXPECT_EQ(GeoToClient(kWorld, kWidth, kHeight, std::nanf(""), std::nanf("")), nowhere);
+  EXPECT_FALSE(HitsMarker(0, 0, nowhere, 4, 2));
 }
 
 TEST(PictureRectangles, GeographyAndPixelsBothWays) {
