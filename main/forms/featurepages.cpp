@@ -1,7 +1,6 @@
 #include "forms/featurepages.h"
 
 TFormWorldSearch* FormWorldSearch = nullptr;
-TFormSharedGedcoms* FormSharedGedcoms = nullptr;
 TFormAdvancedSearch* FormAdvancedSearch = nullptr;
 TFormRequests* FormRequests = nullptr;
 
@@ -19,12 +18,6 @@ TFormWorldSearch::TFormWorldSearch(QWidget* parent) : QWidget(parent) {
 TFormAdvancedSearch::TFormAdvancedSearch(QWidget* parent) : QWidget(parent) {
   Name(*this, "FormAdvancedSearch", "Advanced search");
 }
-
-TFormSharedGedcoms::TFormSharedGedcoms(QWidget* parent) : QWidget(parent) {
-  Name(*this, "FormSharedGedcoms", "Shared gedcoms");
-}
-
-void TFormSharedGedcoms::Refresh(TWebClient&) {}
 
 TFormRequests::TFormRequests(QWidget* parent) : QWidget(parent) {
   Name(*this, "FormRequests", "Requests");

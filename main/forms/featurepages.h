@@ -1,8 +1,10 @@
 #pragma once
-// The four feature windows the main window shows as pages. Their content
-// comes with their features; here they are named pages with their captions,
-// and the two that refresh themselves when a session opens take the client.
+// The feature windows the main window shows as pages. Those still empty are
+// named pages with their captions here; the shared GEDCOMs page has its own
+// file. The two that refresh themselves when a session opens take the client.
 #include <QWidget>
+
+#include "forms/form_sharedgedcoms.h"
 
 class TWebClient;
 
@@ -18,14 +20,6 @@ class TFormAdvancedSearch : public QWidget {
   explicit TFormAdvancedSearch(QWidget* parent = nullptr);
 };
 
-class TFormSharedGedcoms : public QWidget {
-  Q_OBJECT
- public:
-  explicit TFormSharedGedcoms(QWidget* parent = nullptr);
-  // Runs the shared-list exchange through `client` (a session client).
-  void Refresh(TWebClient& client);
-};
-
 class TFormRequests : public QWidget {
   Q_OBJECT
  public:
@@ -35,6 +29,5 @@ class TFormRequests : public QWidget {
 };
 
 extern TFormWorldSearch* FormWorldSearch;
-extern TFormSharedGedcoms* FormSharedGedcoms;
 extern TFormAdvancedSearch* FormAdvancedSearch;
 extern TFormRequests* FormRequests;
