@@ -3,7 +3,6 @@
 TFormWorldSearch* FormWorldSearch = nullptr;
 TFormSharedGedcoms* FormSharedGedcoms = nullptr;
 TFormAdvancedSearch* FormAdvancedSearch = nullptr;
-TFormRequests* FormRequests = nullptr;
 
 namespace {
 void Name(QWidget& page, const char* name, const char* caption) {
@@ -25,9 +24,3 @@ TFormSharedGedcoms::TFormSharedGedcoms(QWidget* parent) : QWidget(parent) {
 }
 
 void TFormSharedGedcoms::Refresh(TWebClient&) {}
-
-TFormRequests::TFormRequests(QWidget* parent) : QWidget(parent) {
-  Name(*this, "FormRequests", "Requests");
-}
-
-void TFormRequests::Refresh(TWebClient&) {}

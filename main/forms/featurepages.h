@@ -1,8 +1,10 @@
 #pragma once
-// The four feature windows the main window shows as pages. Their content
+// The feature windows the main window shows as pages. Their content
 // comes with their features; here they are named pages with their captions,
 // and the two that refresh themselves when a session opens take the client.
 #include <QWidget>
+
+#include "forms/form_requests.h"
 
 class TWebClient;
 
@@ -26,15 +28,6 @@ class TFormSharedGedcoms : public QWidget {
   void Refresh(TWebClient& client);
 };
 
-class TFormRequests : public QWidget {
-  Q_OBJECT
- public:
-  explicit TFormRequests(QWidget* parent = nullptr);
-  // Fetches the request list through `client` (a session client).
-  void Refresh(TWebClient& client);
-};
-
 extern TFormWorldSearch* FormWorldSearch;
 extern TFormSharedGedcoms* FormSharedGedcoms;
 extern TFormAdvancedSearch* FormAdvancedSearch;
-extern TFormRequests* FormRequests;
