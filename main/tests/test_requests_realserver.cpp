@@ -1,0 +1,344 @@
+// Two genealogists against the real Kintrail server, each with its own
+// configuration, through vesk-cli's request commands: A shares kennedy.ged,
+// B asks, A checks and answers or refuses, B checks, saves and deletes. The
+// saved answers are read back by the analysis library and compared with the
+// extract the library writes for the same request.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <kintrail/winnow/factory.h>
+#include <set>
+#include <sstream>
+
+#include "cli/requestcommands.h"
+#include "core/account.h"
+#include "core/connectedwebclient.h"
+#include "core/gedcom.h"
+#include "core/questions.h"
+#include "core/veskconfig.h"
+#include "core/veskglobals.h"
+#include "core/veskserver.h"
+#include "core/webclientfactory.h"
+#include "core/xmlparser.h"
+#include "core/xmlrecordset.h"
+#include "core/xmlresponse.h"
+#include "kintrail/platform/atomicfile.h"
+#include "recordingserver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const char* const ServerBinary = KINTRAIL_SERVER_BINARY;
+
+struct CliResult {
+  int Code;
+  std::string Out, Err;
+};
+
+// The individuals of a GEDCOM text read by the analysis library (stubs apart),
+// every family link of every record resolving to a record of the text.
+std::set<std::string> IndividualsOf(const std::string& gedcom, std::set<std::string>* stubs = nullptr) {
+  auto reader = kt::winnow::CreateWinnowGEDCOM();
+  reader->AnalyzeGedcomData(gedcom, true);
+  std::set<std::string> ids;
+  // Family links (the extract's links); source and media pointers are
+  // copied with the records but their records are not part of an extract.
+  auto resolves = [&](const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      const std::string tag = line.substr(0, 7);
+      if (tag != "1 FAMC " && tag != "1 FAMS " && tag != "1 HUSB " && tag != "1 WIFE " &&
+          tag != "1 CHIL ")
+        continue;
+      const size_t at = line.find('@'), end = line.find('@', at + 1);
+      ASSERT_NE(end, std::string::npos) << line;
+      const std::string id = line.substr(at + 1, end - at - 1);
+      EXPECT_TRUE(reader->FindIndiv(id) >= 0 || reader->FindFam(id) >= 0) << line;
+    }
+  };
+  for (int i = 0; i < reader->LIndividualsCount; ++i) {
+    const auto individual = reader->getIndiv(i);
+    if (individual->Name == "...") {
+      if (stubs) stubs->insert(individual->Id);
+    } else {
+      ids.insert(individual->Id);
+    }
+    resolves(individual->gedcomString);
+  }
+  for (int i = 0; i < reader->LMarriagesCount; ++i) resolves(reader->getMarri(i)->gedcomString);
+  return ids;
+}
+
+// The GEDCOM inside an extract document.
+std::string GedcomOf(const std::string& document) {
+  const size_t begin = document.find("<![CDATA[") + 9;
+  return document.substr(begin, document.find("]]>") - begin);
+}
+
+class VeskRequestsRealServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::string(ServerBinary).empty() || !fs::exists(ServerBinary))
+      GTEST_SKIP() << "kintrail-server is not built in this tree (configure with the server "
+                      "component, or -DKINTRAIL_SERVER_BINARY=<path>)";
+    ASSERT_TRUE(Folder.isValid());
+    Database = Folder.filePath("kintrail.sqlite");
+    AddUser("anna", "Boston", "US", "42.36", "-71.06");
+    AddUser("bert", "Paris", "FR", "48.85", "2.35");
+    {
+      RecordingServer probe;
+      Port = probe.Port();
+    }
+    Server.setProcessChannelMode(QProcess::MergedChannels);
+    Server.start(ServerBinary, {"--listen", QString("127.0.0.1:%1").arg(Port), "--db", Database,
+                                "--gazetteer", "none"});
+    ASSERT_TRUE(Server.waitForStarted(10000));
+    ASSERT_TRUE(WaitUntil([&] { return Log().find("listening") != std::string::npos; })) << Log();
+    for (const char* who : {"anna", "bert"}) {
+      const std::string path = Folder.filePath(QString(who) + ".xml").toStdString();
+      kt::WriteFileAtomically(path, "<?xml version='1.0' encoding='iso-8859-1'?><veskconfiguration>"
+                                    "<server>http://127.0.0.1:" + std::to_string(Port) +
+                                        "</server><account><login>" + who + "</login><password>" +
+                                        who + "-secret</password></account></veskconfiguration>");
+      Configs[who] = path;
+    }
+    Kennedy = Folder.filePath("kennedy.ged").toStdString();
+    fs::copy_file(std::string(KINTRAIL_TESTDATA_DIR) + "/gedcom/kennedy.ged", Kennedy);
+  }
+
+  void TearDown() override {
+    DestroyVeskObjects();
+    if (Server.state() != QProcess::NotRunning) {
+      Server.terminate();
+      if (!Server.waitForFinished(5000)) Server.kill();
+      Server.waitForFinished(5000);
+    }
+  }
+
+  void AddUser(const char* login, const char* town, const char* country, const char* lat,
+               const char* lon) {
+    QProcess add;
+    add.start(ServerBinary, {"--db", Database, "--gazetteer", "none", "user", "add", login,
+                             "--password-stdin", "--town", town, "--country", country, "--lat",
+                             lat, "--lon", lon});
+    add.write((std::string(login) + "-secret").c_str());
+    add.closeWriteChannel();
+    ASSERT_TRUE(add.waitForFinished(30000));
+    ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+  }
+
+  const std::string& Log() {
+    LogText += Server.readAll().toStdString();
+    return LogText;
+  }
+
+  // Runs one command as genealogist `who` would with vesk-cli config=<who's file>.
+  CliResult Cli(const std::string& who, const std::vector<std::string>& words) {
+    DestroyVeskObjects();
+    Params().Arguments = {"config=" + Configs.at(who)};
+    std::ostringstream out, err;
+    int code = 2;
+    for (const TCliCommand& command : RequestCommands())
+      if (command.Name == words.at(0))
+        code = command.Run(std::vector<std::string>(words.begin() + 1, words.end()), out, err);
+    DestroyVeskObjects();
+    return {code, out.str(), err.str()};
+  }
+
+  // A's file shared the way the sharing pipeline shares it: the library's
+  // summary, gzipped, uploaded; the entry and its identifier kept in A's
+  // configuration.
+  void ShareKennedyAsAnna() {
+    const std::string summary = Folder.filePath("kennedy.ged.xml").toStdString();
+    {
+      auto winnower = kt::winnow::CreateWinnowGEDCOM();
+      winnower->SetFilename(summary);
+      winnower->SetStringAtBeginning("<?xml version='1.0' encoding='iso-8859-1'?>");
+      winnower->AnalyzeGedcom(Kennedy, true);
+      winnower->SynthetizeGedcom();
+      winnower->GetXMLindividuals(0);
+      winnower->removeAll();
+      winnower->SetStringAtBeginning("");
+    }
+    const std::string xml = kt::ReadWholeFile(summary);
+    const std::string gz = summary + ".gz";
+    gzFile file = gzopen(gz.c_str(), "wb9");
+    ASSERT_NE(file, nullptr);
+    gzwrite(file, xml.data(), static_cast<unsigned>(xml.size()));
+    gzclose(file);
+
+    DestroyVeskObjects();
+    Params().Arguments = {"config=" + Configs.at("anna")};
+    TVeskConfig& config = Config();
+    config.Load(Globals().Parser.get());
+    TWebClientFactory& session = *Globals().WebClientFactory;
+    session.Server = config.Server;
+    session.Account = config.Account.get();
+    session.Connect();
+    auto client = session.CreateWebClient();
+    client->Post(page::UploadFile, kt::ReadWholeFile(gz), true);
+    const auto reply = client->ReceivedDataToXMLDocument();
+    TXMLResponse check(*reply);
+    TGedcom& entry = config.Gedcoms->push_back(std::make_unique<TGedcom>(Kennedy));
+    entry.GedcomId = reply->document_element().attribute("gedcomid").as_int();
+    entry.UploadDate = kt::DateTime::Now();
+    ASSERT_GT(entry.GedcomId, 0);
+    config.Save();
+    client.reset();
+    session.Disconnect();
+    DestroyVeskObjects();
+  }
+
+  // B's search for Joseph Patrick Kennedy, born 1888, in A's data: his
+  // server identifier and A's account.
+  std::pair<std::string, std::string> FindJosephPatrickAsBert() {
+    DestroyVeskObjects();
+    Params().Arguments = {"config=" + Configs.at("bert")};
+    TVeskConfig& config = Config();
+    config.Load(Globals().Parser.get());
+    TWebClientFactory& session = *Globals().WebClientFactory;
+    session.Server = config.Server;
+    session.Account = config.Account.get();
+    session.Connect();
+    TXMLPagedWebRecordset results(page::AdvancedSearchIndividuals);
+    for (const char* field : {"individualid", "lastname", "firstname", "birthyear", "accountid", "login"})
+      results.AddField(field);
+    results.Params = "<params lastname='Kennedy' firstname='Joseph Patrick'/>";
+    results.Open(*session.CreateWebClient());
+    std::pair<std::string, std::string> found;
+    for (size_t i = 0; i < results.Count(); ++i)
+      if (results.Record(i).Field("birthyear") == "1888" && results.Record(i).Field("login") == "anna")
+        found = {results.Record(i).Field("accountid"), results.Record(i).Field("individualid")};
+    session.Disconnect();
+    DestroyVeskObjects();
+    return found;
+  }
+
+  // The extract the library writes from A's file for `kind` of I105.
+  std::string ExpectedExtract(int kind) {
+    const std::string out = Folder.filePath("expected.xml").toStdString();
+    auto winnower = kt::winnow::CreateWinnowGEDCOM();
+    winnower->SetFilename(out);
+    winnower->AnalyzeGedcom(Kennedy, true);
+    if (kind == 0) winnower->GetASCE("I105", "0");
+    if (kind == 1) winnower->GetDESC("I105", "0");
+    if (kind == 2) winnower->GetFamily("I105", "0");
+    return GedcomOf(kt::ReadWholeFile(out));
+  }
+
+  QTemporaryDir Folder;
+  QString Database;
+  QProcess Server;
+  int Port = 0;
+  std::string LogText;
+  std::map<std::string, std::string> Configs;
+  std::string Kennedy;
+};
+
+int IdOf(const CliResult& result) {
+  return std::atoi(result.Out.c_str());
+}
+
+// The line of `requests` output for request `id`.
+std::string LineOf(const std::string& listing, int id) {
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(std::to_string(id) + "\t", 0) == 0) return line;
+  return {};
+}
+
+TEST_F(VeskRequestsRealServerTest, TwoGenealogistsAskAnswerRefuseSaveAndDelete) {
+  ShareKennedyAsAnna();
+  const auto [anna, joseph] = FindJosephPatrickAsBert();
+  ASSERT_FALSE(joseph.empty()) << "the search finds A's Joseph Patrick Kennedy";
+
+  const char* kinds[] = {"ascendants", "descendants", "family"};
+  int asked[3];
+  for (int kind = 0; kind < 3; ++kind) {
+    const CliResult ask = Cli("bert", {"ask", anna, joseph, kinds[kind]});
+    ASSERT_EQ(ask.Code, 0) << ask.Err;
+    asked[kind] = IdOf(ask);
+    ASSERT_GT(asked[kind], 0) << ask.Out;
+  }
+  const CliResult self = Cli("anna", {"ask", anna, joseph, "family"});
+  EXPECT_EQ(self.Code, 1);
+  EXPECT_EQ(self.Err, "You can't send a request to yourself.\n");
+
+  CliResult check = Cli("anna", {"check"});
+  EXPECT_EQ(check.Code, 0) << check.Err;
+  EXPECT_EQ(check.Out, "You received a new request.\n");
+  check = Cli("anna", {"check"});
+  EXPECT_EQ(check.Out, "No new request or answer.\n") << "the last check is the baseline";
+
+  const CliResult listing = Cli("anna", {"requests"});
+  EXPECT_EQ(LineOf(listing.Out, asked[0]).find(std::to_string(asked[0]) +
+                                               "\tbert\tAscendants of JOSEPH PATRICK KENNEDY "
+                                               "(kennedy.ged)\t"),
+            0u)
+      << listing.Out;
+  for (int id : asked) {
+    const CliResult accept = Cli("anna", {"accept", std::to_string(id)});
+    EXPECT_EQ(accept.Code, 0) << accept.Err;
+    EXPECT_NE(accept.Err.find("[3/3] Upload temporary file"), std::string::npos) << accept.Err;
+  }
+
+  check = Cli("bert", {"check"});
+  EXPECT_EQ(check.Out, "One of your request has been answered.\n") << check.Err;
+
+  for (int kind = 0; kind < 3; ++kind) {
+    const std::string path = Folder.filePath(QString("answer-%1.ged").arg(kind)).toStdString();
+    const CliResult answer = Cli("bert", {"answer", std::to_string(asked[kind]), path});
+    ASSERT_EQ(answer.Code, 0) << answer.Err;
+    EXPECT_EQ(answer.Out, path + "\n");
+    const std::string saved = kt::ReadWholeFile(path);
+    std::set<std::string> savedStubs, expectedStubs;
+    const auto individuals = IndividualsOf(saved, &savedStubs);
+    EXPECT_EQ(individuals, IndividualsOf(ExpectedExtract(kind), &expectedStubs)) << kinds[kind];
+    EXPECT_EQ(savedStubs, expectedStubs) << kinds[kind];
+    EXPECT_TRUE(individuals.count("I105")) << kinds[kind];
+    EXPECT_GT(individuals.size(), 2u) << kinds[kind];
+    EXPECT_EQ(saved.find("\r\r\n"), std::string::npos) << "CR LF written once";
+    EXPECT_EQ(saved, ExpectedExtract(kind)) << "byte for byte what A's library wrote";
+  }
+
+  // A refuses a fourth request; B sees it refused, then deletes it.
+  const int fourth = IdOf(Cli("bert", {"ask", anna, joseph, "ascendants"}));
+  EXPECT_EQ(Cli("anna", {"refuse", std::to_string(fourth)}).Code, 0);
+  std::string made = Cli("bert", {"requests"}).Out;
+  EXPECT_NE(LineOf(made, fourth).find("\tRefused"), std::string::npos) << made;
+  EXPECT_NE(LineOf(made, asked[1]).find("\tAccepted"), std::string::npos) << made;
+  EXPECT_EQ(Cli("bert", {"delete", std::to_string(fourth)}).Code, 0);
+  made = Cli("bert", {"requests"}).Out;
+  EXPECT_EQ(LineOf(made, fourth), "") << made;
+
+  // The other party's pages refuse what they may not touch.
+  const CliResult notMine = Cli("anna", {"delete", std::to_string(asked[0])});
+  EXPECT_EQ(notMine.Code, 1);
+  EXPECT_EQ(notMine.Err, "No request " + std::to_string(asked[0]) + " among the requests made\n");
+  EXPECT_EQ(Cli("bert", {"refuse", std::to_string(asked[0])}).Code, 1);
+  DestroyVeskObjects();
+  Params().Arguments = {"config=" + Configs.at("anna")};
+  Config().Load(Globals().Parser.get());
+  TWebClientFactory& session = *Globals().WebClientFactory;
+  session.Server = Config().Server;
+  session.Account = Config().Account.get();
+  session.Connect();
+  const std::string params = "<params questionid='" + std::to_string(asked[0]) + "'/>";
+  for (const char* page : {page::DeleteQuestion, page::GetGedcomAnswer}) {
+    auto client = session.CreateWebClient();
+    client->Post(page, params, true);
+    const auto reply = client->ReceivedDataToXMLDocument();
+    try {
+      TXMLResponse response(*reply);
+      ADD_FAILURE() << page << " let the addressee touch the asker's request";
+    } catch (const EXMLResponseError& error) {
+      EXPECT_EQ(error.Code, 1003) << page;
+    }
+  }
+  session.Disconnect();
+}
+
+}  // namespace
