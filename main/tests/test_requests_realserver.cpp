@@ -13,6 +13,10 @@
 #include <set>
 #include <sstream>
 
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTreeWidget>
+
 #include "cli/requestcommands.h"
 #include "core/account.h"
 #include "core/connectedwebclient.h"
@@ -25,6 +29,13 @@
 #include "core/xmlparser.h"
 #include "core/xmlrecordset.h"
 #include "core/xmlresponse.h"
+#include "core/shell.h"
+#include "forms/application.h"
+#include "forms/featurepages.h"
+#include "forms/form_main.h"
+#include "forms/modaldialog.h"
+#include "kintrail/platform_qt/messagebox.h"
+#include "kintrail/testing/screenshot.h"
 #include "kintrail/platform/atomicfile.h"
 #include "recordingserver.h"
 
@@ -339,6 +350,114 @@ TEST_F(VeskRequestsRealServerTest, TwoGenealogistsAskAnswerRefuseSaveAndDelete) 
     }
   }
   session.Disconnect();
+}
+
+// The same cycle through the windows, as each genealogist's program runs
+// them: the connection-time refresh, Accept and Refuse on A's side, Save as
+// (with the viewer) and Delete on B's.
+class VeskRequestsWindowsRealServerTest : public VeskRequestsRealServerTest {
+ protected:
+  void SetUp() override {
+    VeskRequestsRealServerTest::SetUp();
+    kt::SetMessageBoxHandler([this](const kt::MessageBoxRequest& request) {
+      Boxes.push_back(request.text.toStdString());
+      return (request.buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    });
+    SetModalDialogHandler([this](QDialog& dialog) {
+      if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+        files->selectFile(QString::fromStdString(SaveTo));
+        return int(QDialog::Accepted);
+      }
+      return int(QDialog::Rejected);
+    });
+    SetShellHandler([this](const std::string& target, const std::string& parameters) {
+      Shell.push_back(target + " " + parameters);
+    });
+  }
+  void TearDown() override {
+    DestroyApplicationWindows();
+    kt::SetMessageBoxHandler(nullptr);
+    SetModalDialogHandler(nullptr);
+    SetShellHandler(nullptr);
+    VeskRequestsRealServerTest::TearDown();
+  }
+  // `who`'s program started and connected; the main window refreshes the
+  // requests window as the session opens.
+  void StartAs(const std::string& who) {
+    DestroyApplicationWindows();
+    DestroyVeskObjects();
+    Params().Arguments = {"config=" + Configs.at(who)};
+    CreateApplicationWindows();
+    FormMain->FirstActivation = false;
+    TWebClientFactory& session = *Globals().WebClientFactory;
+    session.Server = Config().Server;
+    session.Account = Config().Account.get();
+    session.Connect();
+    FormMain->ShowPage(FormRequests);
+  }
+  void Stop() {
+    Globals().WebClientFactory->Disconnect();
+    DestroyApplicationWindows();
+    DestroyVeskObjects();
+  }
+  QTreeWidgetItem* Item(QTreeWidget* list, int id) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->data(0, Qt::UserRole).toInt() == id) return list->topLevelItem(i);
+    return nullptr;
+  }
+  void Select(QTreeWidget* list, int id) {
+    list->clearSelection();
+    QTreeWidgetItem* item = Item(list, id);
+    ASSERT_NE(item, nullptr) << id;
+    item->setSelected(true);
+  }
+
+  std::vector<std::string> Boxes;
+  std::vector<std::string> Shell;
+  std::string SaveTo;
+};
+
+TEST_F(VeskRequestsWindowsRealServerTest, AcceptRefuseSaveAsAndDeleteThroughTheWindows) {
+  ShareKennedyAsAnna();
+  const auto [anna, joseph] = FindJosephPatrickAsBert();
+  ASSERT_FALSE(joseph.empty());
+  const int family = IdOf(Cli("bert", {"ask", anna, joseph, "family"}));
+  const int refused = IdOf(Cli("bert", {"ask", anna, joseph, "descendants"}));
+  ASSERT_GT(refused, family);
+
+  StartAs("anna");
+  QTreeWidget* received = FormRequests->ListViewOtherQuestions;
+  ASSERT_EQ(received->topLevelItemCount(), 2) << "refreshed when the session opened";
+  Select(received, family);
+  ASSERT_TRUE(FormRequests->ActionAccept->isEnabled());
+  FormRequests->ActionAccept->trigger();
+  EXPECT_EQ(Item(received, family)->text(4), "Accepted");
+  Select(received, refused);
+  FormRequests->ActionRefuse->trigger();
+  EXPECT_EQ(Boxes.back(), "Are you sure you want to refuse this question ?");
+  EXPECT_EQ(Item(received, refused)->text(4), "Refused");
+  FormRequests->PageControl->setCurrentIndex(1);
+  kt::testing::SaveScreenshot(*FormMain, "main_requests_realserver_received");
+  Stop();
+
+  StartAs("bert");
+  QTreeWidget* made = FormRequests->ListViewMyQuestions;
+  ASSERT_EQ(made->topLevelItemCount(), 2);
+  EXPECT_EQ(Item(made, refused)->text(4), "Refused");
+  Select(made, family);
+  ASSERT_TRUE(FormRequests->ActionSaveAs->isEnabled());
+  SaveTo = Folder.filePath("close family.ged").toStdString();
+  FormRequests->ActionSaveAs->trigger();
+  EXPECT_EQ(kt::ReadWholeFile(SaveTo), ExpectedExtract(2));
+  EXPECT_EQ(Boxes.back(), "Do you want to view the gedcom now ?");
+  ASSERT_EQ(Shell.size(), 1u);
+  EXPECT_EQ(Shell[0], Globals().ProgramFolder + "ktviewer " + SaveTo);
+  Select(made, refused);
+  FormRequests->ActionDeleteMyQuestion->trigger();
+  EXPECT_EQ(made->topLevelItemCount(), 1);
+  EXPECT_EQ(Item(made, refused), nullptr);
+  kt::testing::SaveScreenshot(*FormMain, "main_requests_realserver_made");
+  Stop();
 }
 
 }  // namespace
