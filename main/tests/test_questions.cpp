@@ -117,6 +117,40 @@ TEST_F(VeskQuestionsTest, SavedRowsGiveObjectsBeforeAnyConnectionAndBadRowsStopT
                "John Smith");
 }
 
+TEST_F(VeskQuestionsTest, WindowOrderAndActionsByStatus) {
+  Load(Row({{"questionid", "1"}, {"login", "amy"}, {"posteddate", "2026-12-02T00:00:00"},
+            {"status", "1"}, {"answereddate", "2026-12-03T00:00:00"}}) +
+       Row({{"questionid", "2"}, {"login", "Bob"}, {"posteddate", ""}, {"gedcom_type", "2"}}) +
+       Row({{"questionid", "3"}, {"mine", "0"}, {"status", "2"}}) +
+       Row({{"questionid", "4"}, {"mine", "0"}}));
+  const TGedcomQuestion& amy = *Questions.FindMine(1);
+  const TGedcomQuestion& bob = *Questions.FindMine(2);
+  const struct {
+    int Column;
+    int Sign;  // of CompareQuestions(amy, bob, column)
+  } order[] = {
+      {0, -1},  // "amy" before "Bob" without regard to case
+      {1, -1},  // "Ascendants..." before "Close family..."
+      {2, 1},   // bob has no posted date: it comes first
+      {3, 1},   // likewise the answered date
+      {4, -1},  // "Accepted" before "Waiting"
+  };
+  for (const auto& o : order) {
+    const int sign = [](int v) { return (v > 0) - (v < 0); }(CompareQuestions(amy, bob, o.Column));
+    EXPECT_EQ(sign, o.Sign) << o.Column;
+    EXPECT_EQ(CompareQuestions(amy, amy, o.Column), 0) << o.Column;
+  }
+
+  EXPECT_FALSE(CanDeleteQuestion(nullptr));
+  EXPECT_FALSE(CanSaveAnswer(nullptr));
+  EXPECT_FALSE(CanAcceptOrRefuse(nullptr));
+  EXPECT_TRUE(CanDeleteQuestion(Questions.FindMine(2)));
+  EXPECT_TRUE(CanSaveAnswer(Questions.FindMine(1))) << "accepted";
+  EXPECT_FALSE(CanSaveAnswer(Questions.FindMine(2))) << "waiting";
+  EXPECT_FALSE(CanAcceptOrRefuse(Questions.FindOther(3))) << "refused";
+  EXPECT_TRUE(CanAcceptOrRefuse(Questions.FindOther(4))) << "waiting";
+}
+
 class VeskQuestionExchangeTest : public VeskSessionTest {
  protected:
   void SetUp() override {
