@@ -8,13 +8,13 @@
 // server's database and the configurations.
 #include <zlib.h>
 
+#include <kintrail/winnow/factory.h>
 #include <QCoreApplication>
 #include <QProcess>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <kintrail/winnow/factory.h>
 #include <string>
 
 #include "core/account.h"
@@ -56,7 +56,8 @@ class TQuietProgress : public TStepProgress {
 
 // Clans of five generations: a founder couple, three children per couple,
 // each child married to a spouse from outside. Clan 0's founder bears the
-// surname TARGET (the requests name him, I1, and a grandson, I9); every record carries the events a real file has.
+// surname TARGET (the requests name him, I1, and a grandson, I9); every record carries the events a
+// real file has.
 void WriteGedcom(const std::string& path, uintmax_t minimumBytes) {
   std::ofstream out(path, std::ios::binary);
   out << "0 HEAD\r\n1 SOUR bench\r\n1 CHAR ANSI\r\n";
@@ -64,8 +65,10 @@ void WriteGedcom(const std::string& path, uintmax_t minimumBytes) {
   auto individual = [&](const std::string& surname, int year, char sex, int famc, int fams) {
     const int id = ++person;
     out << "0 @I" << id << "@ INDI\r\n1 NAME Given" << id << " /" << surname << "/\r\n1 SEX " << sex
-        << "\r\n1 BIRT\r\n2 DATE 12 MAR " << year << "\r\n2 PLAC Springfield, Hampden, Massachusetts, USA\r\n"
-        << "1 DEAT\r\n2 DATE 3 NOV " << year + 70 << "\r\n2 PLAC Boston, Suffolk, Massachusetts, USA\r\n"
+        << "\r\n1 BIRT\r\n2 DATE 12 MAR " << year
+        << "\r\n2 PLAC Springfield, Hampden, Massachusetts, USA\r\n"
+        << "1 DEAT\r\n2 DATE 3 NOV " << year + 70
+        << "\r\n2 PLAC Boston, Suffolk, Massachusetts, USA\r\n"
         << "1 OCCU Farmer\r\n1 NOTE Generated for the accept benchmark, record " << id << ".\r\n";
     if (famc) out << "1 FAMC @F" << famc << "@\r\n";
     if (fams) out << "1 FAMS @F" << fams << "@\r\n";
@@ -97,7 +100,8 @@ void WriteGedcom(const std::string& path, uintmax_t minimumBytes) {
       }
     }
     for (size_t c = 0; c < couples.size(); ++c)
-      out << "0 @F" << couples[c].Family << "@ FAM\r\n" << families[c] << "1 MARR\r\n2 DATE 1750\r\n";
+      out << "0 @F" << couples[c].Family << "@ FAM\r\n"
+          << families[c] << "1 MARR\r\n2 DATE 1750\r\n";
   }
   out << "0 TRLR\r\n";
 }
@@ -136,8 +140,9 @@ int main(int argc, char** argv) {
   fs::remove(database.toStdString());
   for (const char* who : {"anna", "bert"}) {
     QProcess add;
-    add.start(server, {"--db", database, "--gazetteer", "none", "user", "add", who, "--password-stdin",
-                       "--town", "Paris", "--country", "FR", "--lat", "48.85", "--lon", "2.35"});
+    add.start(server,
+              {"--db", database, "--gazetteer", "none", "user", "add", who, "--password-stdin",
+               "--town", "Paris", "--country", "FR", "--lat", "48.85", "--lon", "2.35"});
     add.write("bench-secret");
     add.closeWriteChannel();
     add.waitForFinished(30000);
@@ -150,10 +155,11 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> configs;
   for (const char* who : {"anna", "bert"}) {
     configs[who] = (work / (std::string(who) + ".xml")).string();
-    kt::WriteFileAtomically(configs[who],
-                            std::string("<veskconfiguration><server>http://127.0.0.1:18431</server>"
-                                        "<account><login>") +
-                                who + "</login><password>bench-secret</password></account></veskconfiguration>");
+    kt::WriteFileAtomically(
+        configs[who],
+        std::string("<veskconfiguration><server>http://127.0.0.1:18431</server>"
+                    "<account><login>") +
+            who + "</login><password>bench-secret</password></account></veskconfiguration>");
   }
 
   // A shares: the summary of clan 0 goes up; A's entry names the large file,
@@ -224,10 +230,11 @@ int main(int argc, char** argv) {
     question.Answer(*client, text);
     const double uploaded = Seconds(upload);
     const size_t stats = text.find("nbindi='");
-    std::printf("%-34s %10.2f %10.3f %12zu %10d\n",
-                (question.Subject.substr(0, question.Subject.find(" (")) + " " + question.IndividualId)
-                    .c_str(),
-                extracted, uploaded, text.size(), std::atoi(text.c_str() + stats + 8));
+    std::printf(
+        "%-34s %10.2f %10.3f %12zu %10d\n",
+        (question.Subject.substr(0, question.Subject.find(" (")) + " " + question.IndividualId)
+            .c_str(),
+        extracted, uploaded, text.size(), std::atoi(text.c_str() + stats + 8));
   }
   client.reset();
   Globals().WebClientFactory->Disconnect();

@@ -1,8 +1,8 @@
 #include "cli/requestcommands.h"
 
+#include <kintrail/winnow/factory.h>
 #include <QDateTime>
 #include <filesystem>
-#include <kintrail/winnow/factory.h>
 #include <ostream>
 
 #include "core/account.h"
@@ -46,7 +46,9 @@ class TRequestSession {
   TRequestSession(const TRequestSession&) = delete;
   TRequestSession& operator=(const TRequestSession&) = delete;
 
-  std::unique_ptr<TConnectedWebClient> Client() { return Globals().WebClientFactory->CreateWebClient(); }
+  std::unique_ptr<TConnectedWebClient> Client() {
+    return Globals().WebClientFactory->CreateWebClient();
+  }
   TQuestions& Questions() { return *Config().Questions; }
 };
 
@@ -130,10 +132,10 @@ int Ask(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   const char* usage = "ask ACCOUNTID INDIVIDUALID ascendants|descendants|family";
   if (args.size() != 3) return Usage(err, usage);
   const std::string& kind = args[2];
-  const int type = kind == "ascendants" ? rtAscendants
+  const int type = kind == "ascendants"    ? rtAscendants
                    : kind == "descendants" ? rtDescendants
-                   : kind == "family" ? rtCloseFamily
-                   : -1;
+                   : kind == "family"      ? rtCloseFamily
+                                           : -1;
   if (type < 0) return Usage(err, usage);
   return Guarded(err, [&] {
     TRequestSession session;
@@ -162,7 +164,8 @@ const T* FindRequest(TRequestSession& session, TWebClient& client, int id, bool 
     found = session.Questions().FindMine(id);
   else
     found = session.Questions().FindOther(id);
-  if (!found) err << "No request " << id << " among the requests " << (mine ? "made" : "received") << "\n";
+  if (!found)
+    err << "No request " << id << " among the requests " << (mine ? "made" : "received") << "\n";
   return found;
 }
 

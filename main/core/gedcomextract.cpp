@@ -1,7 +1,7 @@
 #include "core/gedcomextract.h"
 
-#include <filesystem>
 #include <kintrail/winnow/winnowgedcom.h>
+#include <filesystem>
 
 #include "core/gedcom.h"
 #include "core/gedcomquestion.h"
@@ -70,8 +70,8 @@ TGedcom& SharedEntryOf(const TOtherGedcomQuestion& question, const TGedcoms& ged
 }
 
 std::string ExtractFileName(const TGedcom& entry) {
-  return kt::DataFolder() + "extract_" +
-         std::filesystem::path(entry.FileName).filename().string() + ".xml";
+  return kt::DataFolder() + "extract_" + std::filesystem::path(entry.FileName).filename().string() +
+         ".xml";
 }
 
 namespace {
@@ -80,7 +80,8 @@ namespace {
 // them: counts into the entry, a text for the status, the bar at their sum.
 class TExtractProgressSink : public kt::winnow::WinnowGEDCOMEvents {
  public:
-  TExtractProgressSink(TGedcom& entry, TStepProgress& progress) : Entry(entry), Progress(progress) {}
+  TExtractProgressSink(TGedcom& entry, TStepProgress& progress)
+      : Entry(entry), Progress(progress) {}
 
   void OnAddIndividual(int32_t count, int32_t status) override {
     Entry.IndividualCount = count;

@@ -1,5 +1,6 @@
 #include "forms/form_requests.h"
 
+#include <kintrail/winnow/factory.h>
 #include <QAction>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -12,7 +13,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <kintrail/winnow/factory.h>
 
 #include "core/gedcomextract.h"
 #include "core/questions.h"
@@ -165,18 +165,18 @@ TFormRequests::TFormRequests(QWidget* parent) : QWidget(parent) {
 
   ListViewMyQuestions = MakeList(this, "ListViewMyQuestions",
                                  {"To", "Object", "Sent date", "Answered date", "Status"});
-  TabSheetMyQuestions = MakeTab(PageControl, "TabSheetMyQuestions", "Requests made", Label1,
-                                "Label1", "List of data you've requested", ListViewMyQuestions,
-                                Panel1, "Panel1");
+  TabSheetMyQuestions =
+      MakeTab(PageControl, "TabSheetMyQuestions", "Requests made", Label1, "Label1",
+              "List of data you've requested", ListViewMyQuestions, Panel1, "Panel1");
   ButtonSaveAs = MakeButton(Panel1, "ButtonSaveAs", ActionSaveAs);
   ButtonDelete = MakeButton(Panel1, "ButtonDelete", ActionDeleteMyQuestion);
   ButtonMyUpdate = MakeButton(Panel1, "ButtonMyUpdate", ActionUpdate);
 
   ListViewOtherQuestions = MakeList(this, "ListViewOtherQuestions",
                                     {"From", "Object", "Received date", "Replied date", "Status"});
-  TabSheetOtherQuestions = MakeTab(PageControl, "TabSheetOtherQuestions", "Requests received",
-                                   Label2, "Label2", "List of requests posted to you",
-                                   ListViewOtherQuestions, Panel2, "Panel2");
+  TabSheetOtherQuestions =
+      MakeTab(PageControl, "TabSheetOtherQuestions", "Requests received", Label2, "Label2",
+              "List of requests posted to you", ListViewOtherQuestions, Panel2, "Panel2");
   ButtonOtherUpdate = MakeButton(Panel2, "ButtonOtherUpdate", ActionUpdate);
   ButtonAccept = MakeButton(Panel2, "ButtonAccept", ActionAccept);
   ButtonRefuse = MakeButton(Panel2, "ButtonRefuse", ActionRefuse);
@@ -229,7 +229,8 @@ TFormRequests::TFormRequests(QWidget* parent) : QWidget(parent) {
   // Every check replaces the request objects, also one that found no change,
   // so the lists are repainted after each one, not only on changes.
   TRequestChecker* checker = Config().RequestChecker.get();
-  connect(checker, &TRequestChecker::OnChanged, this, [this] { Guarded([this] { RefreshViews(); }); });
+  connect(checker, &TRequestChecker::OnChanged, this,
+          [this] { Guarded([this] { RefreshViews(); }); });
   connect(checker, &TRequestChecker::OnFinished, this,
           [this] { Guarded([this] { RefreshViews(); }); });
   FillLists();

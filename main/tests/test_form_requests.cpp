@@ -3,10 +3,10 @@
 // allows, sorting, and each operation with its questions and windows.
 #include <QApplication>
 #include <QFileDialog>
-#include <QLabel>
-#include <QTimer>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
@@ -34,9 +34,8 @@ std::string Row(bool mine, int id, const char* login, int status, int type, cons
   return std::string("<row mine='") + (mine ? "1" : "0") + "' questionid='" + std::to_string(id) +
          "' accountid='9' login='" + login + "' posteddate='" + posted + "' answereddate='" +
          answered + "' status='" + std::to_string(status) + "' gedcom_type='" +
-         std::to_string(type) + "' gedcom_gedcomid='" + gedcomId +
-         "' gedcom_gedcomindividualid='" + individual +
-         "' gedcom_individualfullname='Paul Root'/>";
+         std::to_string(type) + "' gedcom_gedcomid='" + gedcomId + "' gedcom_gedcomindividualid='" +
+         individual + "' gedcom_individualfullname='Paul Root'/>";
 }
 
 // Requests in every status, in both lists.
@@ -152,10 +151,10 @@ TEST_F(VeskRequestsWindowTest, ListsShowEveryStatusAndActionsFollowTheSelection)
     const char* Login;
     Actions Expected;
   } selections[] = {
-      {made, "Bob", {true, true, false, false}},     // accepted: save as and delete
-      {made, "zoe", {false, true, false, false}},    // waiting: only delete
-      {made, "amy", {false, true, false, false}},    // refused
-      {received, "dave", {false, true, true, true}},  // waiting: accept and refuse
+      {made, "Bob", {true, true, false, false}},        // accepted: save as and delete
+      {made, "zoe", {false, true, false, false}},       // waiting: only delete
+      {made, "amy", {false, true, false, false}},       // refused
+      {received, "dave", {false, true, true, true}},    // waiting: accept and refuse
       {received, "fred", {false, true, false, false}},  // refused: neither
       {received, "eve", {false, true, false, false}},   // accepted
   };
@@ -211,9 +210,9 @@ TEST_F(VeskRequestsWindowTest, RefuseAndDeleteAskFirstThenRefreshTheLists) {
   EXPECT_EQ(BoxTexts().back(), "Are you sure you want to refuse this question ?");
   EXPECT_TRUE(Server.RequestsFor(page::RefuseQuestion).empty()) << "No sends nothing";
 
-  SetReply(page::GetQuestions,
-           "<questions><rows>" + Row(false, 11, "dave", 2, 2, "2026-11-07T11:00:00") +
-               "</rows></questions>");
+  SetReply(page::GetQuestions, "<questions><rows>" +
+                                   Row(false, 11, "dave", 2, 2, "2026-11-07T11:00:00") +
+                                   "</rows></questions>");
   Answers = {QMessageBox::Yes};
   FormRequests->ActionRefuse->trigger();
   ASSERT_EQ(Server.RequestsFor(page::RefuseQuestion).size(), 1u);
@@ -297,7 +296,8 @@ TEST_F(VeskRequestsWindowTest, AcceptExtractsFromTheSharedFileOrSaysWhyNot) {
   auto* timer = new QTimer(FormRequests);
   QObject::connect(timer, &QTimer::timeout, [&] {
     for (auto* window : QApplication::topLevelWidgets())
-      if (auto* progress = qobject_cast<TFormProgress*>(window); progress && progress->isVisible()) {
+      if (auto* progress = qobject_cast<TFormProgress*>(window);
+          progress && progress->isVisible()) {
         caption = progress->windowTitle();
         steps.clear();
         for (QLabel* label : progress->Steps) steps.push_back(label->text().toStdString());
@@ -328,8 +328,8 @@ TEST_F(VeskRequestsWindowTest, AcceptExtractsFromTheSharedFileOrSaysWhyNot) {
   FormRequests->ActionUpdate->trigger();
   Select(received, "hank");
   FormRequests->ActionAccept->trigger();
-  EXPECT_EQ(BoxTexts().back(), "Can't accept request, individual GONE is not in " + Gedcom +
-                                   " anymore");
+  EXPECT_EQ(BoxTexts().back(),
+            "Can't accept request, individual GONE is not in " + Gedcom + " anymore");
   EXPECT_EQ(Server.RequestsFor(page::AnswerGedcomQuestion).size(), 1u);
   EXPECT_TRUE(FormRequests->ActionAccept->isEnabled());
   for (auto* window : QApplication::topLevelWidgets())
@@ -338,9 +338,9 @@ TEST_F(VeskRequestsWindowTest, AcceptExtractsFromTheSharedFileOrSaysWhyNot) {
 
 TEST_F(VeskRequestsWindowTest, TheCheckersNoticesRepaintTheLists) {
   StartOnline();
-  SetReply(page::GetQuestions,
-           "<questions><rows>" + AllRows + Row(false, 20, "ivy", 0, 0, "2026-11-10T10:00:00") +
-               "</rows></questions>");
+  SetReply(page::GetQuestions, "<questions><rows>" + AllRows +
+                                   Row(false, 20, "ivy", 0, 0, "2026-11-10T10:00:00") +
+                                   "</rows></questions>");
   Config().RequestChecker->Check();
   EXPECT_EQ(BoxTexts().back(), "You received a new request.");
   EXPECT_EQ(FormRequests->ListViewOtherQuestions->topLevelItemCount(), 5);

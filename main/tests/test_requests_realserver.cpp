@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <kintrail/winnow/factory.h>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <filesystem>
-#include <kintrail/winnow/factory.h>
 #include <set>
 #include <sstream>
 
@@ -22,6 +22,7 @@
 #include "core/connectedwebclient.h"
 #include "core/gedcom.h"
 #include "core/questions.h"
+#include "core/shell.h"
 #include "core/veskconfig.h"
 #include "core/veskglobals.h"
 #include "core/veskserver.h"
@@ -29,14 +30,13 @@
 #include "core/xmlparser.h"
 #include "core/xmlrecordset.h"
 #include "core/xmlresponse.h"
-#include "core/shell.h"
 #include "forms/application.h"
 #include "forms/featurepages.h"
 #include "forms/form_main.h"
 #include "forms/modaldialog.h"
+#include "kintrail/platform/atomicfile.h"
 #include "kintrail/platform_qt/messagebox.h"
 #include "kintrail/testing/screenshot.h"
-#include "kintrail/platform/atomicfile.h"
 #include "recordingserver.h"
 
 namespace {
@@ -51,7 +51,8 @@ struct CliResult {
 
 // The individuals of a GEDCOM text read by the analysis library (stubs apart),
 // every family link of every record resolving to a record of the text.
-std::set<std::string> IndividualsOf(const std::string& gedcom, std::set<std::string>* stubs = nullptr) {
+std::set<std::string> IndividualsOf(const std::string& gedcom,
+                                    std::set<std::string>* stubs = nullptr) {
   auto reader = kt::winnow::CreateWinnowGEDCOM();
   reader->AnalyzeGedcomData(gedcom, true);
   std::set<std::string> ids;
@@ -110,10 +111,12 @@ class VeskRequestsRealServerTest : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return Log().find("listening") != std::string::npos; })) << Log();
     for (const char* who : {"anna", "bert"}) {
       const std::string path = Folder.filePath(QString(who) + ".xml").toStdString();
-      kt::WriteFileAtomically(path, "<?xml version='1.0' encoding='iso-8859-1'?><veskconfiguration>"
-                                    "<server>http://127.0.0.1:" + std::to_string(Port) +
-                                        "</server><account><login>" + who + "</login><password>" +
-                                        who + "-secret</password></account></veskconfiguration>");
+      kt::WriteFileAtomically(path,
+                              "<?xml version='1.0' encoding='iso-8859-1'?><veskconfiguration>"
+                              "<server>http://127.0.0.1:" +
+                                  std::to_string(Port) + "</server><account><login>" + who +
+                                  "</login><password>" + who +
+                                  "-secret</password></account></veskconfiguration>");
       Configs[who] = path;
     }
     Kennedy = Folder.filePath("kennedy.ged").toStdString();
@@ -132,9 +135,9 @@ class VeskRequestsRealServerTest : public ::testing::Test {
   void AddUser(const char* login, const char* town, const char* country, const char* lat,
                const char* lon) {
     QProcess add;
-    add.start(ServerBinary, {"--db", Database, "--gazetteer", "none", "user", "add", login,
-                             "--password-stdin", "--town", town, "--country", country, "--lat",
-                             lat, "--lon", lon});
+    add.start(ServerBinary,
+              {"--db", Database, "--gazetteer", "none", "user", "add", login, "--password-stdin",
+               "--town", town, "--country", country, "--lat", lat, "--lon", lon});
     add.write((std::string(login) + "-secret").c_str());
     add.closeWriteChannel();
     ASSERT_TRUE(add.waitForFinished(30000));
@@ -215,13 +218,15 @@ class VeskRequestsRealServerTest : public ::testing::Test {
     session.Account = config.Account.get();
     session.Connect();
     TXMLPagedWebRecordset results(page::AdvancedSearchIndividuals);
-    for (const char* field : {"individualid", "lastname", "firstname", "birthyear", "accountid", "login"})
+    for (const char* field :
+         {"individualid", "lastname", "firstname", "birthyear", "accountid", "login"})
       results.AddField(field);
     results.Params = "<params lastname='Kennedy' firstname='Joseph Patrick'/>";
     results.Open(*session.CreateWebClient());
     std::pair<std::string, std::string> found;
     for (size_t i = 0; i < results.Count(); ++i)
-      if (results.Record(i).Field("birthyear") == "1888" && results.Record(i).Field("login") == "anna")
+      if (results.Record(i).Field("birthyear") == "1888" &&
+          results.Record(i).Field("login") == "anna")
         found = {results.Record(i).Field("accountid"), results.Record(i).Field("individualid")};
     session.Disconnect();
     DestroyVeskObjects();
@@ -285,9 +290,9 @@ TEST_F(VeskRequestsRealServerTest, TwoGenealogistsAskAnswerRefuseSaveAndDelete) 
   EXPECT_EQ(check.Out, "No new request or answer.\n") << "the last check is the baseline";
 
   const CliResult listing = Cli("anna", {"requests"});
-  EXPECT_EQ(LineOf(listing.Out, asked[0]).find(std::to_string(asked[0]) +
-                                               "\tbert\tAscendants of JOSEPH PATRICK KENNEDY "
-                                               "(kennedy.ged)\t"),
+  EXPECT_EQ(LineOf(listing.Out, asked[0])
+                .find(std::to_string(asked[0]) + "\tbert\tAscendants of JOSEPH PATRICK KENNEDY "
+                                                 "(kennedy.ged)\t"),
             0u)
       << listing.Out;
   for (int id : asked) {
