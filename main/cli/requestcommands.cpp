@@ -5,83 +5,20 @@
 #include <filesystem>
 #include <ostream>
 
-#include "core/account.h"
+#include "cli/clisession.h"
+#include "cli/terminalprogress.h"
+#include "core/connectedwebclient.h"
 #include "core/gedcomextract.h"
 #include "core/gedcomquestionasker.h"
 #include "core/questions.h"
 #include "core/requestchecker.h"
-#include "core/stepprogress.h"
 #include "core/veskconfig.h"
 #include "core/veskerrors.h"
 #include "core/veskglobals.h"
 #include "core/veskmessage.h"
-#include "core/webclientfactory.h"
 #include "kintrail/platform_qt/qtdatetime.h"
 
 namespace {
-
-// The configuration loaded and the session open for one command; saved
-// (the request list is the next check's baseline) and closed at the end.
-class TRequestSession {
- public:
-  TRequestSession() {
-    TVeskConfig& config = Config();
-    config.Load(Globals().Parser.get());
-    TWebClientFactory& session = *Globals().WebClientFactory;
-    session.Server = config.Server;
-    session.Account = config.Account.get();
-    session.Proxy = config.ProxyAddress;
-    session.ProxyPort = config.ProxyPort;
-    session.ProxyUsername = config.ProxyUsername;
-    session.ProxyPassword = config.ProxyPassword;
-    session.Connect();
-  }
-  ~TRequestSession() {
-    try {
-      Config().Save();
-    } catch (const std::exception&) {
-    }
-    Globals().WebClientFactory->Disconnect();
-  }
-  TRequestSession(const TRequestSession&) = delete;
-  TRequestSession& operator=(const TRequestSession&) = delete;
-
-  std::unique_ptr<TConnectedWebClient> Client() {
-    return Globals().WebClientFactory->CreateWebClient();
-  }
-  TQuestions& Questions() { return *Config().Questions; }
-};
-
-// Steps and their last texts as lines on the error stream.
-class TTerminalProgress : public TStepProgress {
- public:
-  explicit TTerminalProgress(std::ostream& out) : Out(out) {}
-  ~TTerminalProgress() override { Flush(); }
-
-  void SetCaption(const std::string& caption) override { Out << caption << "\n"; }
-  void SetStepTexts(const std::vector<std::string>& texts) override { Names = texts; }
-  void SetStep(int index) override {
-    Flush();
-    const int last = Names.empty() ? 0 : static_cast<int>(Names.size()) - 1;
-    Step = index > last ? last : (index < 0 ? 0 : index);
-    if (Step < static_cast<int>(Names.size()))
-      Out << "[" << Step + 1 << "/" << Names.size() << "] " << Names[Step] << "\n";
-  }
-  int CurrentStep() const override { return Step; }
-  void SetText(const std::string& text) override { Text = text; }
-  void SetBarMaximum(uint32_t) override {}
-  void SetBarPosition(uint32_t) override {}
-
- private:
-  void Flush() {
-    if (!Text.empty()) Out << "  " << Text << "\n";
-    Text.clear();
-  }
-  std::ostream& Out;
-  std::vector<std::string> Names;
-  int Step = 0;
-  std::string Text;
-};
 
 std::string DateText(kt::DateTime date) {
   if (date == kt::DateTime()) return "-";
@@ -94,30 +31,28 @@ bool ReadId(const std::string& text, int& id, std::ostream& err) {
   return false;
 }
 
-// Runs `body`; what it raises is printed and gives exit code 1.
-template <typename F>
-int Guarded(std::ostream& err, F&& body) {
-  try {
-    return body();
-  } catch (const std::exception& error) {
-    err << error.what() << "\n";
-    return 1;
-  }
+// The requests of the configuration (the list fetched last is the next
+// check's baseline: the configuration is saved as vesk-cli ends). The
+// checker's timer is stopped, its setting kept: a command checks only when
+// asked to, and no tick replaces the list while a command works on it.
+TQuestions& Questions() {
+  TVeskConfig& config = LoadCliConfig();
+  config.RequestChecker->Timer.stop();
+  return *config.Questions;
 }
 
 int Usage(std::ostream& err, const char* usage) {
-  err << "usage: vesk-cli " << usage << "\n";
+  err << "usage: vesk-cli [config=PATH] " << usage << "\n";
   return 2;
 }
 
 int Requests(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (!args.empty()) return Usage(err, "requests");
-  return Guarded(err, [&] {
-    TRequestSession session;
-    session.Questions().Refresh(*session.Client());
+  return RunCliGuarded(err, [&] {
+    Questions().Refresh(*CliWebClient());
     for (const bool mine : {true, false}) {
       out << (mine ? "Requests made" : "Requests received") << "\n";
-      for (const auto& q : session.Questions().Items) {
+      for (const auto& q : Questions().Items) {
         if (q->IsMine() != mine) continue;
         out << q->QuestionId << "\t" << q->Login << "\t" << q->Subject << "\t"
             << DateText(q->PostedDate) << "\t" << DateText(q->AnsweredDate) << "\t"
@@ -137,59 +72,56 @@ int Ask(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                    : kind == "family"      ? rtCloseFamily
                                            : -1;
   if (type < 0) return Usage(err, usage);
-  return Guarded(err, [&] {
-    TRequestSession session;
-    const auto client = session.Client();
+  return RunCliGuarded(err, [&] {
+    const auto client = CliWebClient();
     int id = 0;
     try {
       id = TGedcomQuestionAsker(args[0], type, args[1]).Ask(*client);
     } catch (const ECantAskToSelfError&) {
-      err << "You can't send a request to yourself.\n";
-      return 1;
+      throw ECliError("You can't send a request to yourself.");
     }
-    session.Questions().Refresh(*client);
+    Questions().Refresh(*client);
     out << id << "\n";
     return 0;
   });
 }
 
-// The request `text` names, fetched afresh; an error message when the list
-// has none of that kind.
+// Request `id` of that kind in the list fetched afresh (a copy: the next
+// refresh deletes the list's objects); ECliError when the list has none.
 template <typename T>
-const T* FindRequest(TRequestSession& session, TWebClient& client, int id, bool mine,
-                     std::ostream& err) {
-  session.Questions().Refresh(client);
+T FindRequest(TWebClient& client, int id) {
+  Questions().Refresh(client);
   const T* found = nullptr;
-  if constexpr (std::is_same_v<T, TMyGedcomQuestion>)
-    found = session.Questions().FindMine(id);
+  constexpr bool mine = std::is_same_v<T, TMyGedcomQuestion>;
+  if constexpr (mine)
+    found = Questions().FindMine(id);
   else
-    found = session.Questions().FindOther(id);
+    found = Questions().FindOther(id);
   if (!found)
-    err << "No request " << id << " among the requests " << (mine ? "made" : "received") << "\n";
-  return found;
+    throw ECliError("no request " + std::to_string(id) + " among the requests " +
+                    (mine ? "made" : "received"));
+  return *found;
 }
 
 int Accept(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   int id = 0;
   if (args.size() != 1) return Usage(err, "accept QID");
   if (!ReadId(args[0], id, err)) return 2;
-  return Guarded(err, [&] {
-    TRequestSession session;
-    const auto client = session.Client();
-    const auto* found = FindRequest<TOtherGedcomQuestion>(session, *client, id, false, err);
-    if (!found) return 1;
-    const TOtherGedcomQuestion question = *found;
-    if (question.Status != qsWaiting) {
-      err << "Request " << id << " is " << StatusText(question) << ", not waiting\n";
-      return 1;
-    }
-    TGedcom& entry = SharedEntryOf(question, *Config().Gedcoms);
+  return RunCliGuarded(err, [&] {
+    const auto client = CliWebClient();
+    const TOtherGedcomQuestion question = FindRequest<TOtherGedcomQuestion>(*client, id);
+    if (question.Status != qsWaiting)
+      throw ECliError("request " + std::to_string(id) + " is " + StatusText(question) +
+                      ", not waiting");
+    TGedcom& entry = SharedEntryOf(question, *LoadCliConfig().Gedcoms);
     const auto winnower = kt::winnow::CreateWinnowGEDCOM();
     {
-      TTerminalProgress progress(err);
+      TTerminalProgress progress(err, TTerminalProgress::StandardErrorIsTerminal(),
+                                 TTerminalProgress::TerminalWidth());
       AnswerFromEntry(entry, *winnower, question, *client, progress);
+      progress.Finish();
     }
-    session.Questions().Refresh(*client);
+    Questions().Refresh(*client);
     out << "Request " << id << " answered\n";
     return 0;
   });
@@ -199,13 +131,10 @@ int Refuse(const std::vector<std::string>& args, std::ostream& out, std::ostream
   int id = 0;
   if (args.size() != 1) return Usage(err, "refuse QID");
   if (!ReadId(args[0], id, err)) return 2;
-  return Guarded(err, [&] {
-    TRequestSession session;
-    const auto client = session.Client();
-    const auto* found = FindRequest<TOtherGedcomQuestion>(session, *client, id, false, err);
-    if (!found) return 1;
-    found->Refuse(*client);
-    session.Questions().Refresh(*client);
+  return RunCliGuarded(err, [&] {
+    const auto client = CliWebClient();
+    FindRequest<TOtherGedcomQuestion>(*client, id).Refuse(*client);
+    Questions().Refresh(*client);
     out << "Request " << id << " refused\n";
     return 0;
   });
@@ -215,13 +144,10 @@ int Delete(const std::vector<std::string>& args, std::ostream& out, std::ostream
   int id = 0;
   if (args.size() != 1) return Usage(err, "delete QID");
   if (!ReadId(args[0], id, err)) return 2;
-  return Guarded(err, [&] {
-    TRequestSession session;
-    const auto client = session.Client();
-    const auto* found = FindRequest<TMyGedcomQuestion>(session, *client, id, true, err);
-    if (!found) return 1;
-    found->Delete(*client);
-    session.Questions().Refresh(*client);
+  return RunCliGuarded(err, [&] {
+    const auto client = CliWebClient();
+    FindRequest<TMyGedcomQuestion>(*client, id).Delete(*client);
+    Questions().Refresh(*client);
     out << "Request " << id << " deleted\n";
     return 0;
   });
@@ -231,13 +157,11 @@ int Answer(const std::vector<std::string>& args, std::ostream& out, std::ostream
   int id = 0;
   if (args.size() != 2) return Usage(err, "answer QID FILE.ged");
   if (!ReadId(args[0], id, err)) return 2;
-  return Guarded(err, [&] {
-    TRequestSession session;
-    const auto client = session.Client();
-    const auto* found = FindRequest<TMyGedcomQuestion>(session, *client, id, true, err);
-    if (!found) return 1;
+  return RunCliGuarded(err, [&] {
+    const auto client = CliWebClient();
+    const TMyGedcomQuestion question = FindRequest<TMyGedcomQuestion>(*client, id);
     const std::string path = std::filesystem::absolute(args[1]).string();
-    found->GetAnswer(*client)->SaveToFile(path);
+    question.GetAnswer(*client)->SaveToFile(path);
     out << path << "\n";
     return 0;
   });
@@ -245,14 +169,12 @@ int Answer(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
 int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (!args.empty()) return Usage(err, "check");
-  return Guarded(err, [&] {
-    TRequestSession session;
-    TRequestChecker& checker = *Config().RequestChecker;
+  return RunCliGuarded(err, [&] {
+    Questions();
+    OpenCliSession();
+    TRequestChecker& checker = *LoadCliConfig().RequestChecker;
     checker.Check();
-    if (!checker.LastError.empty()) {
-      err << checker.LastError << "\n";
-      return 1;
-    }
+    if (!checker.LastError.empty()) throw ECliError(checker.LastError);
     switch (checker.Changes) {
       case TRequestChecker::MyQuestionChanged:
         out << LoadMessage(msg::RequestAnswered) << "\n";
@@ -274,14 +196,15 @@ int Check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
 
 std::vector<TCliCommand> RequestCommands() {
   return {
-      {"requests", "requests", "Lists the requests made and received", &Requests},
+      {"requests", "requests", "list the requests made and received", &Requests},
       {"ask", "ask ACCOUNTID INDIVIDUALID ascendants|descendants|family",
-       "Asks a genealogist for an extract about one of their individuals", &Ask},
-      {"accept", "accept QID", "Answers a received request from the shared file", &Accept},
-      {"refuse", "refuse QID", "Refuses a received request", &Refuse},
-      {"delete", "delete QID", "Deletes a request made", &Delete},
-      {"answer", "answer QID FILE.ged", "Retrieves the answer of a request made and saves it",
+       "ask a genealogist for an extract about one of their individuals", &Ask},
+      {"accept", "accept QID", "answer a received request with an extract of the shared file",
+       &Accept},
+      {"refuse", "refuse QID", "refuse a received request", &Refuse},
+      {"delete", "delete QID", "delete a request made", &Delete},
+      {"answer", "answer QID FILE.ged", "retrieve the answer of a request made and save it",
        &Answer},
-      {"check", "check", "Checks once for new requests and answers since the last run", &Check},
+      {"check", "check", "check once for new requests and answers since the last list", &Check},
   };
 }

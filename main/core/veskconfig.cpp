@@ -9,6 +9,7 @@
 #include "core/questions.h"
 #include "core/requestchecker.h"
 #include "core/veskglobals.h"
+#include "core/webclientfactory.h"
 #include "core/xmlparser.h"
 #include "kintrail/platform/atomicfile.h"
 #include "kintrail/platform/folders.h"
@@ -90,6 +91,15 @@ void TVeskConfig::Save() {
   if (Server.empty()) Server = DefaultServer;
   SaveToXML(document->append_child("veskconfiguration"));
   kt::WriteFileAtomically(FileName, parser.Write(*document), kt::AtomicWriteOptions{true});
+}
+
+void TVeskConfig::CopyToSession(TWebClientFactory& session) const {
+  session.Server = Server;
+  session.Account = Account.get();
+  session.Proxy = ProxyAddress;
+  session.ProxyPort = ProxyPort;
+  session.ProxyUsername = ProxyUsername;
+  session.ProxyPassword = ProxyPassword;
 }
 
 void TVeskConfig::LoadFromXML(pugi::xml_node root) {

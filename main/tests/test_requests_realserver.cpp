@@ -1,5 +1,5 @@
 // Two genealogists against the real Kintrail server, each with its own
-// configuration, through vesk-cli's request commands: A shares kennedy.ged,
+// configuration, through two vesk-cli processes per step: A shares kennedy.ged,
 // B asks, A checks and answers or refuses, B checks, saves and deletes. The
 // saved answers are read back by the analysis library and compared with the
 // extract the library writes for the same request.
@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include "cli/requestcommands.h"
+#include "clirunner.h"
 #include "core/account.h"
 #include "core/connectedwebclient.h"
 #include "core/gedcom.h"
@@ -37,17 +38,14 @@
 #include "kintrail/platform/atomicfile.h"
 #include "kintrail/platform_qt/messagebox.h"
 #include "kintrail/testing/screenshot.h"
+#include "realserver.h"
 #include "recordingserver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 const char* const ServerBinary = KINTRAIL_SERVER_BINARY;
-
-struct CliResult {
-  int Code;
-  std::string Out, Err;
-};
+const char* const CliBinary = VESK_CLI_BINARY;
 
 // The individuals of a GEDCOM text read by the analysis library (stubs apart),
 // every family link of every record resolving to a record of the text.
@@ -93,73 +91,29 @@ std::string GedcomOf(const std::string& document) {
 class VeskRequestsRealServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::string(ServerBinary).empty() || !fs::exists(ServerBinary))
+    if (!Server.Available())
       GTEST_SKIP() << "kintrail-server is not built in this tree (configure with the server "
                       "component, or -DKINTRAIL_SERVER_BINARY=<path>)";
     ASSERT_TRUE(Folder.isValid());
-    Database = Folder.filePath("kintrail.sqlite");
-    AddUser("anna", "Boston", "US", "42.36", "-71.06");
-    AddUser("bert", "Paris", "FR", "48.85", "2.35");
-    {
-      RecordingServer probe;
-      Port = probe.Port();
-    }
-    Server.setProcessChannelMode(QProcess::MergedChannels);
-    Server.start(ServerBinary, {"--listen", QString("127.0.0.1:%1").arg(Port), "--db", Database,
-                                "--gazetteer", "none"});
-    ASSERT_TRUE(Server.waitForStarted(10000));
-    ASSERT_TRUE(WaitUntil([&] { return Log().find("listening") != std::string::npos; })) << Log();
+    for (const char* who : {"anna", "bert"})
+      ASSERT_TRUE(Server.AddUser(who, std::string(who) + "-secret")) << Server.Error();
+    ASSERT_TRUE(Server.Start()) << Server.Error();
     for (const char* who : {"anna", "bert"}) {
       const std::string path = Folder.filePath(QString(who) + ".xml").toStdString();
-      kt::WriteFileAtomically(path,
-                              "<?xml version='1.0' encoding='iso-8859-1'?><veskconfiguration>"
-                              "<server>http://127.0.0.1:" +
-                                  std::to_string(Port) + "</server><account><login>" + who +
-                                  "</login><password>" + who +
-                                  "-secret</password></account></veskconfiguration>");
+      kt::WriteFileAtomically(path, CliConfigText(Server.Url(), who, std::string(who) + "-secret"));
       Configs[who] = path;
     }
     Kennedy = Folder.filePath("kennedy.ged").toStdString();
     fs::copy_file(std::string(KINTRAIL_TESTDATA_DIR) + "/gedcom/kennedy.ged", Kennedy);
   }
 
-  void TearDown() override {
-    DestroyVeskObjects();
-    if (Server.state() != QProcess::NotRunning) {
-      Server.terminate();
-      if (!Server.waitForFinished(5000)) Server.kill();
-      Server.waitForFinished(5000);
-    }
-  }
+  void TearDown() override { DestroyVeskObjects(); }
 
-  void AddUser(const char* login, const char* town, const char* country, const char* lat,
-               const char* lon) {
-    QProcess add;
-    add.start(ServerBinary,
-              {"--db", Database, "--gazetteer", "none", "user", "add", login, "--password-stdin",
-               "--town", town, "--country", country, "--lat", lat, "--lon", lon});
-    add.write((std::string(login) + "-secret").c_str());
-    add.closeWriteChannel();
-    ASSERT_TRUE(add.waitForFinished(30000));
-    ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
-  }
-
-  const std::string& Log() {
-    LogText += Server.readAll().toStdString();
-    return LogText;
-  }
-
-  // Runs one command as genealogist `who` would with vesk-cli config=<who's file>.
+  // vesk-cli config=<who's file> WORDS, as genealogist `who` runs it.
   CliResult Cli(const std::string& who, const std::vector<std::string>& words) {
-    DestroyVeskObjects();
-    Params().Arguments = {"config=" + Configs.at(who)};
-    std::ostringstream out, err;
-    int code = 2;
-    for (const TCliCommand& command : RequestCommands())
-      if (command.Name == words.at(0))
-        code = command.Run(std::vector<std::string>(words.begin() + 1, words.end()), out, err);
-    DestroyVeskObjects();
-    return {code, out.str(), err.str()};
+    std::vector<std::string> args{"config=" + Configs.at(who)};
+    args.insert(args.end(), words.begin(), words.end());
+    return RunVeskCliProgram(CliBinary, args);
   }
 
   // A's file shared the way the sharing pipeline shares it: the library's
@@ -245,11 +199,8 @@ class VeskRequestsRealServerTest : public ::testing::Test {
     return GedcomOf(kt::ReadWholeFile(out));
   }
 
+  RealServer Server{ServerBinary};
   QTemporaryDir Folder;
-  QString Database;
-  QProcess Server;
-  int Port = 0;
-  std::string LogText;
   std::map<std::string, std::string> Configs;
   std::string Kennedy;
 };
@@ -275,16 +226,16 @@ TEST_F(VeskRequestsRealServerTest, TwoGenealogistsAskAnswerRefuseSaveAndDelete) 
   int asked[3];
   for (int kind = 0; kind < 3; ++kind) {
     const CliResult ask = Cli("bert", {"ask", anna, joseph, kinds[kind]});
-    ASSERT_EQ(ask.Code, 0) << ask.Err;
+    ASSERT_EQ(ask.ExitCode, 0) << ask.Err;
     asked[kind] = IdOf(ask);
     ASSERT_GT(asked[kind], 0) << ask.Out;
   }
   const CliResult self = Cli("anna", {"ask", anna, joseph, "family"});
-  EXPECT_EQ(self.Code, 1);
-  EXPECT_EQ(self.Err, "You can't send a request to yourself.\n");
+  EXPECT_EQ(self.ExitCode, 1);
+  EXPECT_EQ(self.Err, "vesk-cli: You can't send a request to yourself.\n");
 
   CliResult check = Cli("anna", {"check"});
-  EXPECT_EQ(check.Code, 0) << check.Err;
+  EXPECT_EQ(check.ExitCode, 0) << check.Err;
   EXPECT_EQ(check.Out, "You received a new request.\n");
   check = Cli("anna", {"check"});
   EXPECT_EQ(check.Out, "No new request or answer.\n") << "the last check is the baseline";
@@ -297,8 +248,10 @@ TEST_F(VeskRequestsRealServerTest, TwoGenealogistsAskAnswerRefuseSaveAndDelete) 
       << listing.Out;
   for (int id : asked) {
     const CliResult accept = Cli("anna", {"accept", std::to_string(id)});
-    EXPECT_EQ(accept.Code, 0) << accept.Err;
-    EXPECT_NE(accept.Err.find("[3/3] Upload temporary file"), std::string::npos) << accept.Err;
+    EXPECT_EQ(accept.ExitCode, 0) << accept.Err;
+    EXPECT_NE(accept.Err.find("Create temporary GEDCOM file to transfer: Extraction done"),
+              std::string::npos)
+        << accept.Err;
   }
 
   check = Cli("bert", {"check"});
@@ -307,7 +260,7 @@ TEST_F(VeskRequestsRealServerTest, TwoGenealogistsAskAnswerRefuseSaveAndDelete) 
   for (int kind = 0; kind < 3; ++kind) {
     const std::string path = Folder.filePath(QString("answer-%1.ged").arg(kind)).toStdString();
     const CliResult answer = Cli("bert", {"answer", std::to_string(asked[kind]), path});
-    ASSERT_EQ(answer.Code, 0) << answer.Err;
+    ASSERT_EQ(answer.ExitCode, 0) << answer.Err;
     EXPECT_EQ(answer.Out, path + "\n");
     const std::string saved = kt::ReadWholeFile(path);
     std::set<std::string> savedStubs, expectedStubs;
@@ -322,19 +275,20 @@ TEST_F(VeskRequestsRealServerTest, TwoGenealogistsAskAnswerRefuseSaveAndDelete) 
 
   // A refuses a fourth request; B sees it refused, then deletes it.
   const int fourth = IdOf(Cli("bert", {"ask", anna, joseph, "ascendants"}));
-  EXPECT_EQ(Cli("anna", {"refuse", std::to_string(fourth)}).Code, 0);
+  EXPECT_EQ(Cli("anna", {"refuse", std::to_string(fourth)}).ExitCode, 0);
   std::string made = Cli("bert", {"requests"}).Out;
   EXPECT_NE(LineOf(made, fourth).find("\tRefused"), std::string::npos) << made;
   EXPECT_NE(LineOf(made, asked[1]).find("\tAccepted"), std::string::npos) << made;
-  EXPECT_EQ(Cli("bert", {"delete", std::to_string(fourth)}).Code, 0);
+  EXPECT_EQ(Cli("bert", {"delete", std::to_string(fourth)}).ExitCode, 0);
   made = Cli("bert", {"requests"}).Out;
   EXPECT_EQ(LineOf(made, fourth), "") << made;
 
   // The other party's pages refuse what they may not touch.
   const CliResult notMine = Cli("anna", {"delete", std::to_string(asked[0])});
-  EXPECT_EQ(notMine.Code, 1);
-  EXPECT_EQ(notMine.Err, "No request " + std::to_string(asked[0]) + " among the requests made\n");
-  EXPECT_EQ(Cli("bert", {"refuse", std::to_string(asked[0])}).Code, 1);
+  EXPECT_EQ(notMine.ExitCode, 1);
+  EXPECT_EQ(notMine.Err,
+            "vesk-cli: no request " + std::to_string(asked[0]) + " among the requests made\n");
+  EXPECT_EQ(Cli("bert", {"refuse", std::to_string(asked[0])}).ExitCode, 1);
   DestroyVeskObjects();
   Params().Arguments = {"config=" + Configs.at("anna")};
   Config().Load(Globals().Parser.get());

@@ -1,0 +1,5 @@
+#include "cli/sharingcommands.h"
+
+std::vector<TCliCommand> SharingCommands() {
+  return {};
+}
