@@ -175,8 +175,8 @@ std::string Extract(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower,
 void AnswerFromEntry(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower,
                      const TOtherGedcomQuestion& question, TWebClient& client,
                      TStepProgress& progress) {
-  progress.SetStepTexts({LoadMessage(msg::StepAnalysis), LoadMessage(msg::StepCreateExtract),
-                         LoadMessage(msg::StepUploadExtract)});
+  progress.SetStepTexts({LoadMessage(msg::AcceptStepAnalysis), LoadMessage(msg::AcceptStepCreateExtract),
+                         LoadMessage(msg::AcceptStepUploadExtract)});
   progress.SetCaption(FormatMessage(msg::ExtractingFrom, entry.FileName.c_str()));
   progress.SetStep(0);
   const std::string text = Extract(entry, winnower, question, progress);

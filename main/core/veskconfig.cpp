@@ -56,6 +56,11 @@ void TVeskConfig::Load(TXMLParser* parser) {
   Parser = parser;
   FileName = Params().ParamValue("config");
   if (FileName.empty()) FileName = kt::DataFolder() + "config.xml";
+  // Summaries live beside the configuration that lists their files: the data
+  // folder by default, the named file's folder for another configuration.
+  std::error_code folderError;
+  const auto absolute = std::filesystem::absolute(FileName, folderError);
+  SetSummaryFolder(folderError ? std::string() : absolute.parent_path().string());
   // The account object stays the same: the session may already refer to it.
   *Account = TAccount();
   Gedcoms->clear();
