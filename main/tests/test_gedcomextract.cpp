@@ -14,7 +14,6 @@
 #include "core/questions.h"
 #include "core/veskserver.h"
 #include "kintrail/platform/atomicfile.h"
-#include "kintrail/platform/folders.h"
 #include "recordingprogress.h"
 #include "sessionfixture.h"
 
@@ -158,7 +157,7 @@ TEST_F(VeskExtractTest, EachKindWritesItsExtractAndReportsItsSteps) {
         Extract(*Entry, *Winnower, Question(45, c.Type, c.Individual), Progress);
     EXPECT_EQ(text.rfind("\r\n<result questionid='45'><data><![CDATA[0 HEAD\r\n", 0), 0u) << text;
     EXPECT_EQ(Individuals(text), c.Expected) << c.Type << " " << c.Individual;
-    EXPECT_EQ(text, kt::ReadWholeFile(kt::DataFolder() + "extract_" +
+    EXPECT_EQ(text, kt::ReadWholeFile(SummaryFolder() + "extract_" +
                                       fs::path(GedcomPath).filename().string() + ".xml"));
     EXPECT_EQ(Winnower->LIndividualsCount, 0) << "the analysed data is released";
     EXPECT_EQ(Progress.Step, 2);

@@ -1,10 +1,9 @@
 // Two genealogists against the real Kintrail server, each with its own
-// configuration, through two vesk-cli processes per step: A shares kennedy.ged,
+// configuration, through vesk-cli processes: A shares kennedy.ged,
 // B asks, A checks and answers or refuses, B checks, saves and deletes. The
 // saved answers are read back by the analysis library and compared with the
 // extract the library writes for the same request.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <kintrail/winnow/factory.h>
 #include <QProcess>
@@ -116,48 +115,12 @@ class VeskRequestsRealServerTest : public ::testing::Test {
     return RunVeskCliProgram(CliBinary, args);
   }
 
-  // A's file shared the way the sharing pipeline shares it: the library's
-  // summary, gzipped, uploaded; the entry and its identifier kept in A's
-  // configuration.
+  // A shares the file as a user does: vesk-cli share, then update.
   void ShareKennedyAsAnna() {
-    const std::string summary = Folder.filePath("kennedy.ged.xml").toStdString();
-    {
-      auto winnower = kt::winnow::CreateWinnowGEDCOM();
-      winnower->SetFilename(summary);
-      winnower->SetStringAtBeginning("<?xml version='1.0' encoding='iso-8859-1'?>");
-      winnower->AnalyzeGedcom(Kennedy, true);
-      winnower->SynthetizeGedcom();
-      winnower->GetXMLindividuals(0);
-      winnower->removeAll();
-      winnower->SetStringAtBeginning("");
-    }
-    const std::string xml = kt::ReadWholeFile(summary);
-    const std::string gz = summary + ".gz";
-    gzFile file = gzopen(gz.c_str(), "wb9");
-    ASSERT_NE(file, nullptr);
-    gzwrite(file, xml.data(), static_cast<unsigned>(xml.size()));
-    gzclose(file);
-
-    DestroyVeskObjects();
-    Params().Arguments = {"config=" + Configs.at("anna")};
-    TVeskConfig& config = Config();
-    config.Load(Globals().Parser.get());
-    TWebClientFactory& session = *Globals().WebClientFactory;
-    session.Server = config.Server;
-    session.Account = config.Account.get();
-    session.Connect();
-    auto client = session.CreateWebClient();
-    client->Post(page::UploadFile, kt::ReadWholeFile(gz), true);
-    const auto reply = client->ReceivedDataToXMLDocument();
-    TXMLResponse check(*reply);
-    TGedcom& entry = config.Gedcoms->push_back(std::make_unique<TGedcom>(Kennedy));
-    entry.GedcomId = reply->document_element().attribute("gedcomid").as_int();
-    entry.UploadDate = kt::DateTime::Now();
-    ASSERT_GT(entry.GedcomId, 0);
-    config.Save();
-    client.reset();
-    session.Disconnect();
-    DestroyVeskObjects();
+    const CliResult share = Cli("anna", {"share", Kennedy});
+    ASSERT_EQ(share.ExitCode, 0) << share.Err;
+    const CliResult update = Cli("anna", {"update"});
+    ASSERT_EQ(update.ExitCode, 0) << update.Err;
   }
 
   // B's search for Joseph Patrick Kennedy, born 1888, in A's data: his
