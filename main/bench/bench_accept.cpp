@@ -54,8 +54,8 @@ class TQuietProgress : public TStepProgress {
   int Step = 0;
 };
 
-// Clans of five generations: a founder couple, three children per couple,
-// each child married to a spouse from outside. Clan 0's founder bears the
+// Clans of five generations (the first of eight): a founder couple, three
+// children per couple, each child married to a spouse from outside. Clan 0's founder bears the
 // surname TARGET (the requests name him, I1, and a grandson, I9); every record carries the events a
 // real file has.
 void WriteGedcom(const std::string& path, uintmax_t minimumBytes) {
@@ -85,7 +85,7 @@ void WriteGedcom(const std::string& path, uintmax_t minimumBytes) {
     std::vector<std::string> families{"1 HUSB @I" + std::to_string(husband) + "@\r\n1 WIFE @I" +
                                       std::to_string(wife) + "@\r\n"};
     for (size_t c = 0; c < couples.size(); ++c) {
-      if (couples[c].Generation == 5) continue;
+      if (couples[c].Generation == (clan == 0 ? 8 : 5)) continue;
       for (int k = 0; k < 3; ++k) {
         const int year = 1700 + 30 * couples[c].Generation;
         const int own = ++family;
