@@ -338,6 +338,18 @@ TEST_F(VeskRequestsWindowTest, AcceptExtractsFromTheSharedFileOrSaysWhyNot) {
 
 TEST_F(VeskRequestsWindowTest, TheCheckersNoticesRepaintTheLists) {
   StartOnline();
+  // A check that finds nothing new still replaces the request objects: the
+  // lists follow, the selection stays and its actions still work.
+  Select(FormRequests->ListViewOtherQuestions, "dave");
+  const size_t boxes = Boxes.size();
+  Config().RequestChecker->Check();
+  EXPECT_EQ(Boxes.size(), boxes);
+  ASSERT_EQ(FormRequests->ListViewOtherQuestions->selectedItems().size(), 1);
+  EXPECT_TRUE(FormRequests->ActionRefuse->isEnabled());
+  Answers = {QMessageBox::No};
+  FormRequests->ActionRefuse->trigger();
+  EXPECT_EQ(BoxTexts().back(), "Are you sure you want to refuse this question ?");
+
   SetReply(page::GetQuestions, "<questions><rows>" + AllRows +
                                    Row(false, 20, "ivy", 0, 0, "2026-11-10T10:00:00") +
                                    "</rows></questions>");
