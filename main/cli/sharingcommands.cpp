@@ -105,7 +105,15 @@ class TCliFrontEnd : public TUpdateRunFrontEnd {
         Progress(err, TTerminalProgress::StandardErrorIsTerminal(), TTerminalProgress::TerminalWidth()),
         Timer(Progress, Marks),
         Times(times) {
-    if (!times) return;
+    // The upload moves the bar as the body goes out.
+    QObject::connect(&client, &TWebClient::OnSendBegin, [this, &client] {
+      Sent = 0;
+      Timer.SetBarMaximum(static_cast<uint32_t>(client.BodyLength()));
+    });
+    QObject::connect(&client, &TWebClient::OnSendData, [this](qint64 bytes) {
+      Sent += static_cast<uint32_t>(bytes);
+      Timer.SetBarPosition(Sent);
+    });
     QObject::connect(&client, &TWebClient::OnSendEnd, [this] { SendEnd = Clock::now(); });
     QObject::connect(&client, &TWebClient::OnDocBegin, [this](qint64) { DocBegin = Clock::now(); });
   }
@@ -179,6 +187,7 @@ class TCliFrontEnd : public TUpdateRunFrontEnd {
   std::vector<std::pair<int, Clock::time_point>> Marks;
   TTimedProgress Timer;
   bool Times;
+  uint32_t Sent = 0;
   Clock::time_point ListStart, EntryStart, SendEnd, DocBegin;
 };
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "bngt32/qtpresenter.h"
 #include "core/veskglobals.h"
 #include "forms/artwork.h"
 #include "forms/errordisplay.h"
@@ -100,6 +101,7 @@ int RunVesk(int argc, char** argv) {
   application.setWindowIcon(QIcon(artwork::ApplicationIcon()));
   application.setQuitOnLastWindowClosed(false);  // only Quit ends the program
   kt::InstallQtMessagePump();
+  bngt32qt::InstallQtPresenter();  // the compression library's boxes
   EndOnSignals(&application);
 
   int result = 0;

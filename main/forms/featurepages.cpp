@@ -1,7 +1,6 @@
 #include "forms/featurepages.h"
 
 TFormWorldSearch* FormWorldSearch = nullptr;
-TFormSharedGedcoms* FormSharedGedcoms = nullptr;
 TFormAdvancedSearch* FormAdvancedSearch = nullptr;
 
 namespace {
@@ -18,9 +17,3 @@ TFormWorldSearch::TFormWorldSearch(QWidget* parent) : QWidget(parent) {
 TFormAdvancedSearch::TFormAdvancedSearch(QWidget* parent) : QWidget(parent) {
   Name(*this, "FormAdvancedSearch", "Advanced search");
 }
-
-TFormSharedGedcoms::TFormSharedGedcoms(QWidget* parent) : QWidget(parent) {
-  Name(*this, "FormSharedGedcoms", "Shared gedcoms");
-}
-
-void TFormSharedGedcoms::Refresh(TWebClient&) {}

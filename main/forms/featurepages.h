@@ -1,12 +1,11 @@
 #pragma once
-// The feature windows the main window shows as pages. Their content
-// comes with their features; here they are named pages with their captions,
-// and the two that refresh themselves when a session opens take the client.
+// The feature windows the main window shows as pages. Those still empty are
+// named pages with their captions here; the shared GEDCOMs and requests
+// pages have their own files.
 #include <QWidget>
 
 #include "forms/form_requests.h"
-
-class TWebClient;
+#include "forms/form_sharedgedcoms.h"
 
 class TFormWorldSearch : public QWidget {
   Q_OBJECT
@@ -20,14 +19,5 @@ class TFormAdvancedSearch : public QWidget {
   explicit TFormAdvancedSearch(QWidget* parent = nullptr);
 };
 
-class TFormSharedGedcoms : public QWidget {
-  Q_OBJECT
- public:
-  explicit TFormSharedGedcoms(QWidget* parent = nullptr);
-  // Runs the shared-list exchange through `client` (a session client).
-  void Refresh(TWebClient& client);
-};
-
 extern TFormWorldSearch* FormWorldSearch;
-extern TFormSharedGedcoms* FormSharedGedcoms;
 extern TFormAdvancedSearch* FormAdvancedSearch;

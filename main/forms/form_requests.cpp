@@ -27,7 +27,7 @@
 #include "forms/form_webprogress.h"
 #include "forms/messageboxes.h"
 #include "forms/modaldialog.h"
-#include "forms/requestsprogressadapter.h"
+#include "forms/stepprogresswindow.h"
 #include "kintrail/platform_qt/qtdatetime.h"
 
 TFormRequests* FormRequests = nullptr;
@@ -398,7 +398,7 @@ void TFormRequests::ActionAcceptExecute() {
   TFinally updateActions([this] { UpdateOtherActions(); });
   auto client = Globals().WebClientFactory->CreateWebClient();
   TFormProgress window(this->window(), 3, *client);
-  TRequestsProgressAdapter progress(window);
+  TStepProgressWindow progress(window);
   window.show();
   AnswerFromEntry(*entry, *Winnower, question, *client, progress);
   Questions().Refresh(*client);

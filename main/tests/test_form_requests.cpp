@@ -59,7 +59,10 @@ class VeskRequestsWindowTest : public VeskWindowTest {
  protected:
   void SetUp() override {
     VeskWindowTest::SetUp();
-    Gedcom = fs::absolute("requests-window.ged").string();
+    // One file per test: the tests of this executable may run at once in its folder.
+    Gedcom = fs::absolute(std::string("requests-") +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ged")
+                 .string();
     { std::ofstream(Gedcom, std::ios::binary) << FamilyGedcom; }
     Replies[page::GetQuestions] = "<questions><rows>" + AllRows + "</rows></questions>";
     Server.SetHandler([this](const RecordedRequest& request) {
@@ -134,7 +137,8 @@ TEST_F(VeskRequestsWindowTest, ListsShowEveryStatusAndActionsFollowTheSelection)
             (std::vector<std::string>{"Refused", "Unavailable", "Waiting", "Accepted"}));
   EXPECT_EQ(Column(made, 1)[1], "Unavailable data");
   EXPECT_EQ(Column(made, 1)[3], "Descendants of Paul Root");
-  EXPECT_EQ(Column(received, 1)[0], "Ascendants of Paul Root (requests-window.ged)");
+  EXPECT_EQ(Column(received, 1)[0],
+            "Ascendants of Paul Root (" + fs::path(Gedcom).filename().string() + ")");
   EXPECT_EQ(Column(received, 1)[3], "Descendants of Paul Root (Unknown gedcom)");
   const QLocale locale = QLocale::system();
   EXPECT_EQ(made->topLevelItem(3)->text(2),

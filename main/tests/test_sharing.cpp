@@ -327,6 +327,26 @@ TEST_F(SharingTest, PrepareAnalysesCompressesAndLoadsTheSummary) {
   EXPECT_EQ(Winnower->LIndividualsCount, 0) << "the analyser is emptied";
 }
 
+// The bar's first range: ten records per kilobyte of the file read.
+TEST_F(SharingTest, AMillionByteFileGivesABarOf9765) {
+  const std::string text = SmallGedcom;
+  const std::string note = "1 NOTE " + std::string(90, 'n') + "\r\n";
+  std::string padded = text.substr(0, text.find("0 @I2@"));
+  const std::string rest = text.substr(text.find("0 @I2@"));
+  while (padded.size() + rest.size() + note.size() <= 1000000) padded += note;
+  padded += "1 NOTE " + std::string(1000000 - padded.size() - rest.size() - 9, 'x') + "\r\n";
+  padded += rest;
+  ASSERT_EQ(padded.size(), 1000000u);
+  TGedcom entry(Write("big/million.ged", padded));
+  RecordingProgress progress;
+  progress.SetStepTexts({"Analysis", "Synthesis", "Create File", "Zip File", "Send File"});
+  progress.Log.clear();
+  entry.ProgressWindow = &progress;
+  Prepare(entry, *Winnower);
+  EXPECT_EQ(progress.Log.at(0), "max 9765");
+  EXPECT_EQ(entry.IndividualCount, 2);
+}
+
 // A compressed summary newer than the file is sent again without analysis,
 // as long as it carries the entry's identifier.
 TEST_F(SharingTest, PrepareSkipsTheAnalysisOnlyForASummaryOfThisIdentifier) {

@@ -1,17 +1,13 @@
 #pragma once
-// The requests window's bridge from an operation's TStepProgress to the step
-// window TFormProgress (Accept's three steps). Kept apart so that one shared
-// adapter can replace it.
-#include <string>
-#include <vector>
-
+// The step progress of a long operation shown in a TFormProgress: the core's
+// operations report through TStepProgress, this puts it on the screen.
 #include "core/stepprogress.h"
 
 class TFormProgress;
 
-class TRequestsProgressAdapter : public TStepProgress {
+class TStepProgressWindow : public TStepProgress {
  public:
-  explicit TRequestsProgressAdapter(TFormProgress& window) : Window(window) {}
+  explicit TStepProgressWindow(TFormProgress& window) : Window(window) {}
 
   void SetCaption(const std::string& caption) override;
   void SetStepTexts(const std::vector<std::string>& texts) override;
@@ -21,6 +17,5 @@ class TRequestsProgressAdapter : public TStepProgress {
   void SetBarMaximum(uint32_t maximum) override;
   void SetBarPosition(uint32_t position) override;
 
- private:
   TFormProgress& Window;
 };
