@@ -27,7 +27,7 @@ std::string DateText(kt::DateTime date) {
 
 bool ReadId(const std::string& text, int& id, std::ostream& err) {
   if (TryParseInt(text, id) && id > 0) return true;
-  err << "'" << text << "' is not a request identifier\n";
+  err << "vesk-cli: '" << text << "' is not a request identifier\n";
   return false;
 }
 

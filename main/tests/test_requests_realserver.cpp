@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QTreeWidget>
 
+#include "cli/clidispatcher.h"
 #include "cli/requestcommands.h"
 #include "clirunner.h"
 #include "core/account.h"
@@ -167,6 +168,34 @@ class VeskRequestsRealServerTest : public ::testing::Test {
   std::map<std::string, std::string> Configs;
   std::string Kennedy;
 };
+
+TEST(VeskRequestCommands, UsageErrorsNeedNoServer) {
+  const struct {
+    std::vector<std::string> Words;
+    const char* Err;
+  } cases[] = {
+      {{"ask", "12", "5"}, "usage: vesk-cli [config=PATH] ask ACCOUNTID INDIVIDUALID"},
+      {{"ask", "12", "5", "cousins"}, "usage: vesk-cli [config=PATH] ask ACCOUNTID INDIVIDUALID"},
+      {{"accept"}, "usage: vesk-cli [config=PATH] accept QID"},
+      {{"refuse", "x"}, "vesk-cli: 'x' is not a request identifier"},
+      {{"delete", "-3"}, "vesk-cli: '-3' is not a request identifier"},
+      {{"answer", "4"}, "usage: vesk-cli [config=PATH] answer QID FILE.ged"},
+      {{"requests", "all"}, "usage: vesk-cli [config=PATH] requests"},
+      {{"check", "now"}, "usage: vesk-cli [config=PATH] check"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCliCommandLine(c.Words, out, err), 2) << c.Words[0];
+    EXPECT_EQ(err.str().rfind(c.Err, 0), 0u) << err.str();
+    EXPECT_EQ(out.str(), "");
+  }
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCliCommandLine({"--help"}, out, err), 0);
+  for (const char* usage :
+       {"  requests", "  ask ACCOUNTID INDIVIDUALID ascendants|descendants|family", "  accept QID",
+        "  refuse QID", "  delete QID", "  answer QID FILE.ged", "  check"})
+    EXPECT_NE(out.str().find(usage), std::string::npos) << usage;
+}
 
 int IdOf(const CliResult& result) {
   return std::atoi(result.Out.c_str());
