@@ -47,7 +47,8 @@ const std::string AllRows =
     Row(false, 11, "dave", 0, 2, "2026-11-07T11:00:00") +
     Row(false, 12, "eve", 1, 0, "2026-11-03T16:20:00", "2026-11-03T17:00:00") +
     Row(false, 13, "fred", 2, 1, "2026-11-04T12:00:00", "2026-11-04T13:00:00") +
-    Row(false, 14, "gina", 0, 1, "2026-11-08T10:00:00", "", "18");
+    Row(false, 14, "gina", 0, 1, "2026-11-08T10:00:00", "", "18") +
+    Row(false, 16, "ivan", 3, 0, "2026-11-09T09:30:00", "", "");
 
 const char* const FamilyGedcom =
     "0 HEAD\r\n1 CHAR ANSI\r\n"
@@ -59,10 +60,11 @@ class VeskRequestsWindowTest : public VeskWindowTest {
  protected:
   void SetUp() override {
     VeskWindowTest::SetUp();
-    // One file per test: the tests of this executable may run at once in its folder.
-    Gedcom = fs::absolute(std::string("requests-") +
-                          ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ged")
-                 .string();
+    // One folder per test: the tests of this executable may run at once.
+    Folder = fs::absolute(std::string("requests-") +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(Folder);
+    Gedcom = (Folder / "smith.ged").string();
     { std::ofstream(Gedcom, std::ios::binary) << FamilyGedcom; }
     Replies[page::GetQuestions] = "<questions><rows>" + AllRows + "</rows></questions>";
     Server.SetHandler([this](const RecordedRequest& request) {
@@ -76,7 +78,7 @@ class VeskRequestsWindowTest : public VeskWindowTest {
   }
   void TearDown() override {
     VeskWindowTest::TearDown();
-    fs::remove(Gedcom);
+    fs::remove_all(Folder);
   }
   void SetReply(const std::string& page, const std::string& body) {
     std::lock_guard lock(Mutex);
@@ -117,6 +119,7 @@ class VeskRequestsWindowTest : public VeskWindowTest {
 
   std::mutex Mutex;
   std::map<std::string, std::string> Replies;
+  fs::path Folder;
   std::string Gedcom;
 };
 
@@ -137,8 +140,7 @@ TEST_F(VeskRequestsWindowTest, ListsShowEveryStatusAndActionsFollowTheSelection)
             (std::vector<std::string>{"Refused", "Unavailable", "Waiting", "Accepted"}));
   EXPECT_EQ(Column(made, 1)[1], "Unavailable data");
   EXPECT_EQ(Column(made, 1)[3], "Descendants of Paul Root");
-  EXPECT_EQ(Column(received, 1)[0],
-            "Ascendants of Paul Root (" + fs::path(Gedcom).filename().string() + ")");
+  EXPECT_EQ(Column(received, 1)[0], "Ascendants of Paul Root (smith.ged)");
   EXPECT_EQ(Column(received, 1)[3], "Descendants of Paul Root (Unknown gedcom)");
   const QLocale locale = QLocale::system();
   EXPECT_EQ(made->topLevelItem(3)->text(2),
@@ -359,7 +361,7 @@ TEST_F(VeskRequestsWindowTest, TheCheckersNoticesRepaintTheLists) {
                                    "</rows></questions>");
   Config().RequestChecker->Check();
   EXPECT_EQ(BoxTexts().back(), "You received a new request.");
-  EXPECT_EQ(FormRequests->ListViewOtherQuestions->topLevelItemCount(), 5);
+  EXPECT_EQ(FormRequests->ListViewOtherQuestions->topLevelItemCount(), 6);
 }
 
 }  // namespace
