@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/clisession.h"
+#include "cli/requestcommands.h"
 #include "cli/sessioncommands.h"
 #include "cli/sharingcommands.h"
 #include "core/veskglobals.h"
@@ -35,7 +36,7 @@ void PrintHelp(std::ostream& out) {
 
 std::vector<TCliCommand> AllCliCommands() {
   std::vector<TCliCommand> all;
-  for (auto list : {SessionCommands(), SharingCommands()})
+  for (auto list : {SessionCommands(), SharingCommands(), RequestCommands()})
     all.insert(all.end(), list.begin(), list.end());
   return all;
 }

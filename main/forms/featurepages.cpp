@@ -2,7 +2,6 @@
 
 TFormWorldSearch* FormWorldSearch = nullptr;
 TFormAdvancedSearch* FormAdvancedSearch = nullptr;
-TFormRequests* FormRequests = nullptr;
 
 namespace {
 void Name(QWidget& page, const char* name, const char* caption) {
@@ -18,9 +17,3 @@ TFormWorldSearch::TFormWorldSearch(QWidget* parent) : QWidget(parent) {
 TFormAdvancedSearch::TFormAdvancedSearch(QWidget* parent) : QWidget(parent) {
   Name(*this, "FormAdvancedSearch", "Advanced search");
 }
-
-TFormRequests::TFormRequests(QWidget* parent) : QWidget(parent) {
-  Name(*this, "FormRequests", "Requests");
-}
-
-void TFormRequests::Refresh(TWebClient&) {}

@@ -1,12 +1,11 @@
 #pragma once
 // The feature windows the main window shows as pages. Those still empty are
-// named pages with their captions here; the shared GEDCOMs page has its own
-// file. The two that refresh themselves when a session opens take the client.
+// named pages with their captions here; the shared GEDCOMs and requests
+// pages have their own files.
 #include <QWidget>
 
+#include "forms/form_requests.h"
 #include "forms/form_sharedgedcoms.h"
-
-class TWebClient;
 
 class TFormWorldSearch : public QWidget {
   Q_OBJECT
@@ -20,14 +19,5 @@ class TFormAdvancedSearch : public QWidget {
   explicit TFormAdvancedSearch(QWidget* parent = nullptr);
 };
 
-class TFormRequests : public QWidget {
-  Q_OBJECT
- public:
-  explicit TFormRequests(QWidget* parent = nullptr);
-  // Fetches the request list through `client` (a session client).
-  void Refresh(TWebClient& client);
-};
-
 extern TFormWorldSearch* FormWorldSearch;
 extern TFormAdvancedSearch* FormAdvancedSearch;
-extern TFormRequests* FormRequests;

@@ -310,7 +310,7 @@ void TFormMain::WebClientFactoryConnect() {
   ActionDisconnect->setEnabled(true);
   auto client = session.CreateWebClient();
   if (FormSharedGedcoms) FormSharedGedcoms->Refresh(*client);
-  if (FormRequests) FormRequests->Refresh(*client);
+  if (FormRequests) FormRequests->RefreshRequests(*client);
 }
 
 void TFormMain::WebClientFactoryDisconnect() {
@@ -323,7 +323,7 @@ void TFormMain::WebClientFactoryDisconnect() {
 void TFormMain::RequestCheckerChanged() {
   if (Notifying) return;  // a second notice while the first box shows is dropped
   uint16_t id = 0;
-  switch (Config().RequestChecker->ChangeState) {
+  switch (Config().RequestChecker->Changes) {
     case 1:
       id = msg::RequestAnswered;
       break;
