@@ -1,8 +1,6 @@
 #include "forms/featurepages.h"
 
-TFormWorldSearch* FormWorldSearch = nullptr;
 TFormSharedGedcoms* FormSharedGedcoms = nullptr;
-TFormAdvancedSearch* FormAdvancedSearch = nullptr;
 TFormRequests* FormRequests = nullptr;
 
 namespace {
@@ -11,14 +9,6 @@ void Name(QWidget& page, const char* name, const char* caption) {
   page.setWindowTitle(caption);
 }
 }  // namespace
-
-TFormWorldSearch::TFormWorldSearch(QWidget* parent) : QWidget(parent) {
-  Name(*this, "FormWorldSearch", "World search");
-}
-
-TFormAdvancedSearch::TFormAdvancedSearch(QWidget* parent) : QWidget(parent) {
-  Name(*this, "FormAdvancedSearch", "Advanced search");
-}
 
 TFormSharedGedcoms::TFormSharedGedcoms(QWidget* parent) : QWidget(parent) {
   Name(*this, "FormSharedGedcoms", "Shared gedcoms");

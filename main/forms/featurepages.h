@@ -1,22 +1,13 @@
 #pragma once
-// The four feature windows the main window shows as pages. Their content
-// comes with their features; here they are named pages with their captions,
-// and the two that refresh themselves when a session opens take the client.
+// The feature windows the main window shows as pages. The searches have
+// their own files; here the others are named pages with their captions, and
+// the two that refresh themselves when a session opens take the client.
 #include <QWidget>
 
+#include "forms/form_advancedsearch.h"
+#include "forms/form_worldsearch.h"
+
 class TWebClient;
-
-class TFormWorldSearch : public QWidget {
-  Q_OBJECT
- public:
-  explicit TFormWorldSearch(QWidget* parent = nullptr);
-};
-
-class TFormAdvancedSearch : public QWidget {
-  Q_OBJECT
- public:
-  explicit TFormAdvancedSearch(QWidget* parent = nullptr);
-};
 
 class TFormSharedGedcoms : public QWidget {
   Q_OBJECT
@@ -34,7 +25,5 @@ class TFormRequests : public QWidget {
   void Refresh(TWebClient& client);
 };
 
-extern TFormWorldSearch* FormWorldSearch;
 extern TFormSharedGedcoms* FormSharedGedcoms;
-extern TFormAdvancedSearch* FormAdvancedSearch;
 extern TFormRequests* FormRequests;

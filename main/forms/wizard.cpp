@@ -154,6 +154,7 @@ void TWizard::ActionNextExecute() {
   ShowStep(FCurrentPage);
   if (FCurrentPage == static_cast<int>(Pages.size()) - 1) ActionNext->setText(FinishCaption);
   UpdateCaption();
+  ActionListUpdate();
 }
 
 void TWizard::ActionPreviousExecute() {
@@ -166,6 +167,7 @@ void TWizard::ActionPreviousExecute() {
   ShowStep(FCurrentPage);
   ActionNext->setText(NextCaption);
   UpdateCaption();
+  ActionListUpdate();
 }
 
 // The steps are not hidden one by one: no step's hide handler runs, so a

@@ -162,4 +162,41 @@ TEST_F(VeskSearchTest, NewCriteriaStartAtPageOne) {
       << "another genealogist starts at page 1";
 }
 
+TEST(VeskSearchDetails, DeathLinesOnlyWhenSomethingIsKnownOfTheDeath) {
+  TXMLRecordset set;
+  for (const char* field : {"lastname", "firstname", "birthyear", "birthlocation", "deathyear",
+                            "deathlocation", "login"})
+    set.AddField(field);
+  pugi::xml_document document;
+  const struct {
+    const char* Row;
+    const char* Details;
+    size_t RequestLines;
+  } cases[] = {
+      {"<row lastname='Dupont' firstname='Jean' birthyear='1801' birthlocation='Lyon' login='ann'/>",
+       "Dupont Jean\nBirth year : 1801\nBirth place : Lyon\n", 6},
+      {"<row lastname='Dupont' firstname='Jean' deathlocation='Paris' login='ann'/>",
+       "Dupont Jean\nBirth year : \nBirth place : \nDeath year : \nDeath place : Paris\n", 9},
+      {"<row lastname='Dupont' deathyear='1850' login='ann'/>",
+       "Dupont \nBirth year : \nBirth place : \nDeath year : 1850\nDeath place : \n", 9},
+  };
+  for (const auto& c : cases) {
+    document.load_string(c.Row);
+    const TXMLRecord row(set, document.first_child());
+    EXPECT_EQ(IndividualDetails(row), c.Details) << c.Row;
+    const auto lines = RequestDetailLines(row, row);
+    ASSERT_EQ(lines.size(), c.RequestLines) << c.Row;
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines.back(), "Genealogist : ann");
+    EXPECT_EQ(lines[lines.size() - 2], "") << "an empty line before the genealogist";
+  }
+  document.load_string(cases[1].Row);
+  EXPECT_EQ(RequestDetailLines(TXMLRecord(set, document.first_child()), TXMLRecord(set, document.first_child())),
+            (std::vector<std::string>{"Jean Dupont", "", "Birth year : ", "Birth place : ", "",
+                                      "Death year : ", "Death place : Paris", "", "Genealogist : ann"}));
+  EXPECT_EQ(ShownYear("0", "0", 3600), "?");
+  EXPECT_EQ(ShownYear("9999", "9999", 3601), "?");
+  EXPECT_EQ(ShownYear("0", "9999", 3601), "0");
+}
+
 }  // namespace
