@@ -48,7 +48,7 @@ void TVeskConfig::Reset() {
   Account = std::make_unique<TAccount>();
   Gedcoms = std::make_unique<TGedcoms>();
   Questions = std::make_unique<TQuestions>(*Gedcoms);
-  RequestChecker = std::make_unique<TRequestChecker>();
+  RequestChecker = std::make_unique<TRequestChecker>(*Questions);
 }
 
 void TVeskConfig::Load(TXMLParser* parser) {

@@ -32,12 +32,13 @@ std::string DeclaredEncoding(std::string_view bytes) {
   return LowerAscii(std::string(declaration.substr(quote + 1, close - quote - 1)));
 }
 
-bool IsSingleByteWestern(const std::string& encoding) {
+}  // namespace
+
+bool IsSingleByteWesternEncoding(const std::string& name) {
+  const std::string encoding = LowerAscii(name);
   return encoding == "iso-8859-1" || encoding == "latin1" || encoding == "iso_8859-1" ||
          encoding == "windows-1252" || encoding == "cp1252" || encoding == "latin-1";
 }
-
-}  // namespace
 
 EXMLParserError::EXMLParserError(const std::string& description, ptrdiff_t offset)
     : std::runtime_error(description + " (at offset " + std::to_string(offset) + ")"),
@@ -46,7 +47,7 @@ EXMLParserError::EXMLParserError(const std::string& description, ptrdiff_t offse
 std::unique_ptr<pugi::xml_document> TXMLParser::Parse(std::string_view bytes) const {
   auto document = std::make_unique<pugi::xml_document>();
   pugi::xml_parse_result result;
-  if (IsSingleByteWestern(DeclaredEncoding(bytes))) {
+  if (IsSingleByteWesternEncoding(DeclaredEncoding(bytes))) {
     const std::string utf8 = kt::Win1252ToUtf8(bytes);
     result = document->load_buffer(utf8.data(), utf8.size(), ParseOptions, pugi::encoding_utf8);
   } else {
@@ -73,6 +74,6 @@ std::string TXMLParser::Write(const pugi::xml_document& document) const {
   const std::string encoding = declaration.type() == pugi::node_declaration
                                    ? LowerAscii(declaration.attribute("encoding").value())
                                    : std::string();
-  if (IsSingleByteWestern(encoding)) return kt::Utf8ToLatin1WithReferences(out.str());
+  if (IsSingleByteWesternEncoding(encoding)) return kt::Utf8ToLatin1WithReferences(out.str());
   return out.str();
 }

@@ -17,6 +17,10 @@ class EXMLParserError : public std::runtime_error {
   ptrdiff_t Offset_;
 };
 
+// "iso-8859-1", "latin1", "windows-1252" and their other spellings, in any
+// letter case: the encodings the parser decodes as Windows-1252.
+bool IsSingleByteWesternEncoding(const std::string& encoding);
+
 class TXMLParser {
  public:
   // Parses `bytes`. A document declared ISO-8859-1 (or latin1, windows-1252)

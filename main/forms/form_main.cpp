@@ -330,7 +330,7 @@ void TFormMain::WebClientFactoryDisconnect() {
 void TFormMain::RequestCheckerChanged() {
   if (Notifying) return;  // a second notice while the first box shows is dropped
   uint16_t id = 0;
-  switch (Config().RequestChecker->ChangeState) {
+  switch (Config().RequestChecker->Changes) {
     case 1:
       id = msg::RequestAnswered;
       break;

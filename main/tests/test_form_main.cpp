@@ -228,7 +228,7 @@ TEST_F(VeskWindowTest, RequestCheckerNoticesAndStatus) {
                {4, nullptr}};
   for (const auto& c : cases) {
     Boxes.clear();
-    checker.ChangeState = c.State;
+    checker.Changes = c.State;
     emit checker.OnChanged();
     if (c.Text)
       EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.Text});
@@ -237,7 +237,7 @@ TEST_F(VeskWindowTest, RequestCheckerNoticesAndStatus) {
   }
   // A second notice while the box shows is dropped, not queued.
   Boxes.clear();
-  checker.ChangeState = 3;
+  checker.Changes = 3;
   OnBox = [&] {
     OnBox = nullptr;
     emit checker.OnChanged();

@@ -1,0 +1,217 @@
+// Answers: the retrieved extract (line ends, bytes, saving) and the extract
+// written from a shared file to answer a received request, with its progress
+// and its failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <kintrail/winnow/factory.h>
+
+#include "core/gedcom.h"
+#include "core/gedcomextract.h"
+#include "core/gedcomquestion.h"
+#include "core/questions.h"
+#include "kintrail/platform/atomicfile.h"
+#include "kintrail/platform/folders.h"
+#include "recordingprogress.h"
+#include "core/veskserver.h"
+#include "sessionfixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(VeskGedcomExtract, LineEndsAreWrittenCrLfExactlyOnce) {
+  const struct {
+    std::string In, Out;
+  } cases[] = {
+      {"0 HEAD\n0 TRLR\n", "0 HEAD\r\n0 TRLR\r\n"},
+      {"0 HEAD\r\n0 TRLR\r\n", "0 HEAD\r\n0 TRLR\r\n"},
+      {"a\r\nb\nc", "a\r\nb\r\nc"},
+      {"\n\n", "\r\n\r\n"},
+      {"\r\n\n", "\r\n\r\n"},
+      {"a\r\r\n", "a\r\r\n"},
+      {"no line end", "no line end"},
+      {"", ""},
+      {std::string("\0\n", 2), std::string("\0\r\n", 3)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithCrLfLineEnds(c.In), c.Out) << c.In;
+
+  // Through the document: the parser turns CR LF into LF, the extract puts it back once.
+  pugi::xml_document document;
+  document.load_string("<gedcomextract><![CDATA[0 HEAD\r\n1 CHAR ANSI\n0 TRLR\r\n]]></gedcomextract>");
+  EXPECT_EQ(TGedcomExtract(document.document_element()).Text,
+            "0 HEAD\r\n1 CHAR ANSI\r\n0 TRLR\r\n");
+}
+
+TEST(VeskGedcomExtract, SaveToFileReplacesOrLeavesTheOldFile) {
+  pugi::xml_document document;
+  document.load_string("<e><![CDATA[0 HEAD\n0 TRLR\n]]></e>");
+  const TGedcomExtract extract(document.document_element());
+  const std::string path = fs::absolute("saved answer.ged").string();
+  { std::ofstream(path) << "an older and longer file\n"; }
+  extract.SaveToFile(path);
+  EXPECT_EQ(kt::ReadWholeFile(path), "0 HEAD\r\n0 TRLR\r\n");
+  EXPECT_THROW(extract.SaveToFile(fs::absolute("no such folder/x.ged").string()), std::system_error);
+}
+
+// A family over three generations: grandparents G1+G2 (F1) with child P;
+// P married S (F2) with children C1, C2; C1 married D (F3) with child K.
+const char* const FamilyGedcom =
+    "0 HEAD\r\n1 CHAR ANSI\r\n"
+    "0 @G1@ INDI\r\n1 NAME Gus /Root/\r\n1 SEX M\r\n1 FAMS @F1@\r\n"
+    "0 @G2@ INDI\r\n1 NAME Gina /Stem/\r\n1 SEX F\r\n1 FAMS @F1@\r\n"
+    "0 @P@ INDI\r\n1 NAME Paul /Root/\r\n1 SEX M\r\n1 BIRT\r\n2 DATE 1900\r\n1 FAMC @F1@\r\n"
+    "1 FAMS @F2@\r\n"
+    "0 @S@ INDI\r\n1 NAME Sue /Side/\r\n1 SEX F\r\n1 FAMS @F2@\r\n"
+    "0 @C1@ INDI\r\n1 NAME Carl /Root/\r\n1 SEX M\r\n1 FAMC @F2@\r\n1 FAMS @F3@\r\n"
+    "0 @C2@ INDI\r\n1 NAME Cleo /Root/\r\n1 SEX F\r\n1 FAMC @F2@\r\n"
+    "0 @D@ INDI\r\n1 NAME Dora /Wed/\r\n1 SEX F\r\n1 FAMS @F3@\r\n"
+    "0 @K@ INDI\r\n1 NAME Kim /Root/\r\n1 SEX F\r\n1 FAMC @F3@\r\n"
+    "0 @F1@ FAM\r\n1 HUSB @G1@\r\n1 WIFE @G2@\r\n1 CHIL @P@\r\n"
+    "0 @F2@ FAM\r\n1 HUSB @P@\r\n1 WIFE @S@\r\n1 CHIL @C1@\r\n1 CHIL @C2@\r\n"
+    "0 @F3@ FAM\r\n1 HUSB @C1@\r\n1 WIFE @D@\r\n1 CHIL @K@\r\n"
+    "0 TRLR\r\n";
+
+std::string Row(int questionId, int type, const std::string& individual) {
+  return "<row mine='0' questionid='" + std::to_string(questionId) + "' gedcom_type='" +
+         std::to_string(type) + "' gedcom_gedcomid='17' gedcom_gedcomindividualid='" + individual +
+         "' gedcom_individualfullname='x'/>";
+}
+
+class VeskExtractTest : public VeskSessionTest {
+ protected:
+  void SetUp() override {
+    VeskSessionTest::SetUp();
+    const std::string name = std::string("family-") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             ".ged";
+    GedcomPath = fs::absolute(name).string();
+    { std::ofstream(GedcomPath, std::ios::binary) << FamilyGedcom; }
+    Entry = &Gedcoms.push_back(std::make_unique<TGedcom>(GedcomPath));
+    Entry->GedcomId = 17;
+    Winnower = kt::winnow::CreateWinnowGEDCOM();
+  }
+  void TearDown() override { fs::remove(ExtractFileName(*Entry)); }
+
+  const TOtherGedcomQuestion& Question(int questionId, int type, const std::string& individual) {
+    Document.load_string(("<saved>" + Row(questionId, type, individual) + "</saved>").c_str());
+    Questions.LoadFromXML(Document.document_element());
+    return *Questions.FindOther(questionId);
+  }
+
+  // Ids of the INDI records of an extract, read back by the analysis library,
+  // with every pointer of every record resolving.
+  std::set<std::string> Individuals(const std::string& document) {
+    const size_t begin = document.find("<![CDATA[") + 9;
+    const std::string gedcom = document.substr(begin, document.find("]]>") - begin);
+    auto reader = kt::winnow::CreateWinnowGEDCOM();
+    reader->AnalyzeGedcomData(gedcom, true);
+    std::set<std::string> ids, stubs;
+    for (int i = 0; i < reader->LIndividualsCount; ++i) {
+      const auto individual = reader->getIndiv(i);
+      (individual->Name == "..." ? stubs : ids).insert(individual->Id);
+    }
+    // Every pointer of every record names a record of the extract.
+    auto resolves = [&](const std::string& text) {
+      for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + 1)) {
+        const size_t end = text.find('@', at + 1);
+        if (end == std::string::npos) break;
+        const std::string id = text.substr(at + 1, end - at - 1);
+        EXPECT_TRUE(reader->FindIndiv(id) >= 0 || reader->FindFam(id) >= 0) << id;
+        at = end;
+      }
+    };
+    for (int i = 0; i < reader->LIndividualsCount; ++i) resolves(reader->getIndiv(i)->gedcomString);
+    for (int i = 0; i < reader->LMarriagesCount; ++i) resolves(reader->getMarri(i)->gedcomString);
+    return ids;
+  }
+
+  TGedcoms Gedcoms;
+  TQuestions Questions{Gedcoms};
+  pugi::xml_document Document;
+  std::string GedcomPath;
+  TGedcom* Entry = nullptr;
+  std::shared_ptr<kt::winnow::WinnowGEDCOM> Winnower;
+  RecordingProgress Progress;
+};
+
+TEST_F(VeskExtractTest, EachKindWritesItsExtractAndReportsItsSteps) {
+  using Ids = std::set<std::string>;
+  const struct {
+    int Type;
+    const char* Individual;
+    Ids Expected;
+  } cases[] = {
+      {0, "C1", Ids{"C1", "P", "S", "G1", "G2"}},
+      {1, "P", Ids{"P", "S", "C1", "C2", "D", "K"}},
+      {2, "C1", Ids{"C1", "D", "K", "P", "S"}},
+      {2, "@P@", Ids{"P", "S", "C1", "C2", "D", "G1", "G2"}},
+  };
+  for (const auto& c : cases) {
+    Progress = RecordingProgress();
+    Progress.StepTexts = {"a", "b", "c"};
+    const std::string text = Extract(*Entry, *Winnower, Question(45, c.Type, c.Individual), Progress);
+    EXPECT_EQ(text.rfind("\r\n<result questionid='45'><data><![CDATA[0 HEAD\r\n", 0), 0u) << text;
+    EXPECT_EQ(Individuals(text), c.Expected) << c.Type << " " << c.Individual;
+    EXPECT_EQ(text, kt::ReadWholeFile(kt::DataFolder() + "extract_" +
+                                      fs::path(GedcomPath).filename().string() + ".xml"));
+    EXPECT_EQ(Winnower->LIndividualsCount, 0) << "the analysed data is released";
+    EXPECT_EQ(Progress.Step, 2);
+    EXPECT_TRUE(Progress.Showed(0, "Create temporary file (")) << "step 0 names the extract file";
+    EXPECT_TRUE(Progress.Showed(0, "Analysis done (total: 8 individuals, "));
+
+    EXPECT_TRUE(Progress.Showed(1, "Extraction done (total : "));
+    EXPECT_EQ(Progress.BarMaximum, static_cast<uint32_t>(fs::file_size(GedcomPath) * 10 / 1024));
+  }
+}
+
+TEST_F(VeskExtractTest, FailuresPostNothingAndLeaveTheAnalyserEmpty) {
+  Server.SetHandler([](const RecordedRequest& r) {
+    return r.Target == page::Connect ? LoginReply("S=1") : RecordingServer::Reply("<question/>");
+  });
+  Factory->Connect();
+  auto client = Factory->CreateWebClient();
+
+  try {
+    AnswerFromEntry(*Entry, *Winnower, Question(45, 0, "GONE"), *client, Progress);
+    FAIL();
+  } catch (const EIndividualNotFoundError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "Can't accept request, individual GONE is not in " + GedcomPath + " anymore");
+  }
+  EXPECT_EQ(Winnower->LIndividualsCount, 0);
+  EXPECT_EQ(Progress.StepTexts, (std::vector<std::string>{"Analysis",
+                                                          "Create temporary GEDCOM file to transfer",
+                                                          "Upload temporary file"}));
+  EXPECT_EQ(Progress.Caption, "Extracting data from " + GedcomPath);
+
+  fs::remove(GedcomPath);
+  EXPECT_THROW(AnswerFromEntry(*Entry, *Winnower, Question(45, 0, "P"), *client, Progress),
+               std::system_error);
+  EXPECT_TRUE(Server.RequestsFor(page::AnswerGedcomQuestion).empty());
+
+  { std::ofstream(GedcomPath, std::ios::binary) << FamilyGedcom; }
+  AnswerFromEntry(*Entry, *Winnower, Question(45, 1, "P"), *client, Progress);
+  ASSERT_EQ(Server.RequestsFor(page::AnswerGedcomQuestion).size(), 1u);
+  EXPECT_EQ(Server.RequestsFor(page::AnswerGedcomQuestion)[0].Body,
+            kt::ReadWholeFile(ExtractFileName(*Entry)));
+}
+
+TEST_F(VeskExtractTest, OnlyASharedFileAnswers) {
+  EXPECT_EQ(&SharedEntryOf(Question(45, 0, "P"), Gedcoms), Entry);
+  Entry->GedcomId = 18;
+  try {
+    SharedEntryOf(Question(45, 0, "P"), Gedcoms);
+    FAIL();
+  } catch (const EGedcomNotSharedError& error) {
+    EXPECT_STREQ(error.what(),
+                 "Can't accept request, gedcom is not shared anymore or has been updated");
+  }
+  Document.load_string("<saved><row mine='0' questionid='3' gedcom_type='0'/></saved>");
+  Questions.LoadFromXML(Document.document_element());
+  EXPECT_THROW(SharedEntryOf(*Questions.FindOther(3), Gedcoms), EGedcomNotSharedError);
+}
+
+}  // namespace
