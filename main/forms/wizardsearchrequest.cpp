@@ -13,18 +13,13 @@
 #include <QVBoxLayout>
 
 #include "core/connectedwebclient.h"
+#include "core/gedcomquestionasker.h"
 #include "core/veskerrors.h"
 #include "core/veskglobals.h"
 #include "core/webclientfactory.h"
 #include "core/worldsearch.h"
 #include "forms/messageboxes.h"
 #include "forms/featurepages.h"
-
-// Sending needs the request sender of the requests feature.
-#if __has_include("core/gedcomquestionasker.h")
-#include "core/gedcomquestionasker.h"
-#define KINTRAIL_HAS_QUESTION_ASKER 1
-#endif
 
 TWizardSearchRequest::TWizardSearchRequest(TWizard* wizard, const TXMLRecord* const& individual,
                                            const TXMLRecord* const& genealogist)
@@ -118,20 +113,14 @@ void TWizardSearchRequest::FormHide() {
   std::unique_ptr<TConnectedWebClient> client;
   try {
     client = Globals().WebClientFactory->CreateWebClient();
-#ifdef KINTRAIL_HAS_QUESTION_ASKER
     TGedcomQuestionAsker asker(Genealogist->Field("accountid"), type,
                                Individual->Field("individualid"));
     asker.Ask(*client);
-    if (FormRequests) FormRequests->RefreshRequests(*client);
-#else
-    (void)type;
-    throw std::runtime_error("Requests cannot be sent by this build");
-#endif
+    // The requests page fetches the list again, the new request with it.
+    if (FormRequests) FormRequests->Refresh(*client);
     ShowInfoMessage(3593);
-#ifdef KINTRAIL_HAS_QUESTION_ASKER
   } catch (const ECantAskToSelfError&) {
     ShowWarningMessage(3602);
-#endif
   } catch (const std::exception&) {
     ShowErrorMessage(3594);
   }

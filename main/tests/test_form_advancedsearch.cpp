@@ -209,4 +209,61 @@ TEST_F(VeskAdvancedSearchTest, WizardListsPeopleOfThePlaceAndCancelSendsNothing)
   EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
 }
 
+// The request goes out when the request page is left forward ("Send"):
+// the kind chosen, the row's genealogist and individual; the reply decides
+// the message. Previous and Cancel send nothing.
+TEST_F(VeskAdvancedSearchTest, RequestPageSendsWhenLeftForward) {
+  Form->EditLastName->setText("Martin");
+  Form->ButtonSearch->click();
+  Form->ListViewResults->setCurrentItem(Form->ListViewResults->topLevelItem(0));
+  const struct {
+    int Kind;  // 0 close family, 1 ascendants, 2 descendants
+    const char* Reply;
+    const char* Document;
+    QMessageBox::Icon Icon;
+    const char* Message;
+  } cases[] = {
+      {1, "<question questionid='7'/>", "<params dstid='12' type='0' individualid='102'/>",
+       QMessageBox::Information, "Gedcom request has been sent"},
+      {0, "<question questionid='8'/>", "<params dstid='12' type='2' individualid='102'/>",
+       QMessageBox::Information, "Gedcom request has been sent"},
+      {2, "<r><error code='1001'>Can't ask to self</error></r>",
+       "<params dstid='12' type='1' individualid='102'/>", QMessageBox::Warning,
+       "You can't send a request to yourself."},
+      {1, "<r><error code='1002'>Not shared</error></r>",
+       "<params dstid='12' type='0' individualid='102'/>", QMessageBox::Critical,
+       "Error sending gedcom request"},
+  };
+  for (const auto& c : cases) {
+    const size_t before = Server.RequestsFor(page::AskGedcomQuestion).size();
+    Server.SetHandler([this, reply = std::string(c.Reply)](const RecordedRequest& request) {
+      if (request.Target == page::AskGedcomQuestion) return RecordingServer::Reply(reply);
+      return Pages.Handler()(request);
+    });
+    Boxes.clear();
+    OnDialog = [&](QDialog& dialog) {
+      auto& wizard = dynamic_cast<TWizardAdvancedSearch&>(dialog);
+      wizard.show();
+      TWizardAdvancedSearchIndividual& step = *wizard.PageIndividual;
+      step.List->setCurrentItem(step.List->topLevelItem(1));
+      step.ActionListUpdate();
+      wizard.ButtonNext->click();
+      wizard.PageRequest->RequestItems[static_cast<size_t>(c.Kind)]->click();
+      wizard.ButtonPrevious->click();  // back: nothing is sent
+      EXPECT_EQ(Server.RequestsFor(page::AskGedcomQuestion).size(), before);
+      wizard.ButtonNext->click();
+      EXPECT_TRUE(wizard.PageRequest->RequestItems[static_cast<size_t>(c.Kind)]->isChecked());
+      wizard.ButtonNext->click();  // Send
+      return wizard.result();
+    };
+    Form->ActionView->trigger();
+    const auto sent = Server.RequestsFor(page::AskGedcomQuestion);
+    ASSERT_EQ(sent.size(), before + 1) << c.Reply;
+    EXPECT_EQ(sent.back().Body, c.Document);
+    ASSERT_EQ(Boxes.size(), 1u) << c.Reply;
+    EXPECT_EQ(Boxes[0].Text, c.Message);
+    EXPECT_EQ(Boxes[0].Icon, c.Icon);
+  }
+}
+
 }  // namespace
