@@ -1,0 +1,186 @@
+#pragma once
+// TActiveMap2: the world map control. It shows one of up to five map
+// pictures (slot 0 the world, 1 to 4 regional maps), each covering a
+// rectangle of longitudes and latitudes linearly, with markers (locations)
+// on it. The user zooms in and out with clicks (three levels, animated,
+// switching between the world and a regional map), scrolls by holding a
+// button at an edge, and clicks markers (OnClickOnLocation).
+//
+// Typical use: SetStandardMaps(folder) or SetMap per slot, Init(); after each
+// search RemoveAllLocations(), AddLocation per result, then RedrawMap(),
+// ShowAllLocations(ShowLocationOptions()) and update().
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "kintrail/activemap/maptypes.h"
+
+class QTimer;
+
+namespace kt::activemap {
+class TMapPicture;
+}
+
+// A map picture that is missing or not a readable JPEG.
+class EMapPictureError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TActiveMap2 : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(bool ShowLocationOptions READ ShowLocationOptions WRITE SetShowLocationOptions)
+  Q_PROPERTY(int StretchBltMode READ StretchBltMode WRITE SetStretchBltMode)
+  Q_PROPERTY(TZoomState ZoomState READ ZoomState WRITE SetZoomState)
+  Q_PROPERTY(int SelectPrecision READ SelectPrecision WRITE SetSelectPrecision)
+
+ public:
+  static constexpr int kMapSlots = 5;
+  static constexpr int kDefaultWidth = 760;
+  static constexpr int kDefaultHeight = 395;
+  // Bits of ShowAllLocations' options.
+  static constexpr int kShowNames = 1;
+  static constexpr int kShowEllipses = 2;
+  // Stretch modes: 3 copies the nearest pixel, 4 (the default) averages.
+  static constexpr int kColorOnColor = 3;
+  static constexpr int kHalftone = 4;
+
+  // The delivered pictures and the extents they cover, file names relative
+  // to the program folder.
+  struct TMapFile {
+    const char* FileName;
+    TRectS Extent;
+  };
+  static const std::array<TMapFile, 4> kStandardMaps;
+
+  explicit TActiveMap2(QWidget* owner = nullptr);
+  ~TActiveMap2() override;
+
+  // Fills a slot (0 to 4) before Init; an empty file name leaves it without a map.
+  void SetMap(int slot, const QString& fileName, const TRectS& extent);
+  // Slots 0 to 3 with kStandardMaps under `folder` (with a trailing '/').
+  void SetStandardMaps(const QString& folder);
+  QString MapFileName(int slot) const;
+  TRectS MapExtent(int slot) const;
+
+  // Once, after the slots are filled: loads the world picture and shows it at
+  // level 0. Throws EMapPictureError when the picture cannot be read.
+  void Init();
+
+  // A new white marker; the map owns it. Neither form draws.
+  TLocation* AddLocation(std::string name, float latitude, float longitude, int size,
+                         void* data);
+  TLocation* AddLocation(std::unique_ptr<TLocation> location);
+  // Deletes every marker and redraws the map without them.
+  void RemoveAllLocations();
+  const std::list<std::unique_ptr<TLocation>>& Locations() const { return FLocations; }
+
+  // The first marker under client point (X, Y) after `after` in the list
+  // (from the first when null); null when no further marker is there.
+  TLocation* GetLocationAtPos(int X, int Y, const TLocation* after = nullptr) const;
+
+  // Draws every marker onto the off-screen image (options: kShowNames,
+  // kShowEllipses); update() shows it.
+  void ShowAllLocations(int options);
+  // Draws the shown part of the current picture over the whole off-screen
+  // image, without markers.
+  void RedrawMap();
+
+  // Shows picture `map` centred on (longitude, latitude) at `toLevel`,
+  // animated over `steps` steps from the rectangle the last zoom reached.
+  void ZoomIt(int map, int fromLevel, int toLevel, float longitude, float latitude, int steps);
+
+  // Degrees of the server's packed coordinate text [-]D…DMMHH; "0", empty and
+  // blank give 0. Throws std::invalid_argument (or std::out_of_range) for
+  // anything but digits and a leading minus sign.
+  static float ConvertLL(std::string_view text);
+
+  bool ShowLocationOptions() const { return FShowLocationOptions; }
+  void SetShowLocationOptions(bool show) { FShowLocationOptions = show; }
+  int StretchBltMode() const { return FStretchBltMode; }
+  void SetStretchBltMode(int mode) { FStretchBltMode = mode; }
+  TZoomState ZoomState() const { return FZoomState; }
+  void SetZoomState(TZoomState state) { FZoomState = state; }
+  int SelectPrecision() const { return FSelectPrecision; }
+  void SetSelectPrecision(int precision) { FSelectPrecision = precision; }
+
+  // Where the map stands.
+  int Level() const { return FLevel; }
+  int CurrentMap() const { return FCurrentMap; }
+  const TRectS& View() const { return FView; }
+  TPixelRect ZoomRect() const { return FZoomRect; }
+  TPixelRect ShownRect() const { return FShownRect; }
+  bool AtLeft() const { return FAtLeft; }
+  bool AtRight() const { return FAtRight; }
+  bool AtTop() const { return FAtTop; }
+  bool AtBottom() const { return FAtBottom; }
+  bool Scrolling() const { return FScrolling; }
+  // The off-screen image the control paints.
+  const QImage& Bitmap() const { return FBitmap; }
+
+ signals:
+  // A click on a marker (instead of a zoom), with the click's button, keys
+  // and client coordinates. Only connected, it keeps clicks on markers from zooming.
+  void OnClickOnLocation(TActiveMap2* sender, Qt::MouseButton button,
+                         Qt::KeyboardModifiers shift, int X, int Y);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  struct TMapSlot {
+    QString FileName;
+    std::unique_ptr<kt::activemap::TMapPicture> Picture;
+    TRectS Extent{-200, -200, -200, -200};
+  };
+
+  void AMMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int X, int Y);
+  void AMMouseMove(int X, int Y);
+  void AMMouseUp();
+  void AMScrollTimer();
+
+  void SwitchMap(int map, float longitude, float latitude);
+  bool LoadPicture(int map);
+  void MakeBitmap();
+  void DrawShownRect(bool& failed);
+  void ShowStretchError();
+  void SetCursorIfChanged(const QCursor& cursor);
+
+  std::list<std::unique_ptr<TLocation>> FLocations;
+  TPixelRect FShownRect;
+  QTimer* FScrollTimer = nullptr;
+  int FSelectPrecision = 0;
+  int FPanSteps = 20;
+  int FZoomSteps = 80;
+  int FStretchBltMode = kHalftone;
+  TZoomState FZoomState = zsZoomIn;
+  bool FScrolling = false;
+  float FScrollDX = 0;
+  float FScrollDY = 0;
+  TRectS FView;
+  TPixelRect FZoomRect;
+  int FLevel = 0;
+  int FCurrentMap = 0;
+  bool FAtBottom = false;
+  bool FAtTop = false;
+  bool FAtRight = false;
+  bool FAtLeft = false;
+  float FRatio = float(kDefaultHeight) / float(kDefaultWidth);
+  bool FShowLocationOptions = false;
+  QImage FBitmap;
+  std::array<TMapSlot, kMapSlots> FMaps;
+  // A mouse action or a zoom runs: clicks, moves and timer ticks that arrive
+  // while it lets events through are ignored.
+  bool FBusy = false;
+  bool FInZoom = false;
+};
