@@ -45,6 +45,7 @@ const std::map<uint16_t, std::string>& StringTable() {
       {2307, "Receiving..."},
       {2561, "You must fill at least the last name"},
       {2562, "Your search returned no results."},
+      {2563, "%d of the genealogists found could not be placed on the map: their position is unreadable."},
       {2824, "Create temporary file (%s)"},
       {2918, "Analysing gedcom : individual #%d, family #%d"},
       {2919, "Analysis done (total: %d individuals, %d families)."},
