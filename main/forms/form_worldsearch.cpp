@@ -123,12 +123,6 @@ TFormWorldSearch::TFormWorldSearch(QWidget* parent)
   ActiveMap2->SetSelectPrecision(2);
   ActiveMap2->SetStandardMaps(QString::fromStdString(Globals().ProgramFolder));
   ActiveMap2->SetStretchBltMode(TActiveMap2::kHalftone);
-  try {
-    ActiveMap2->Init();
-  } catch (const EMapPictureError& error) {
-    // The program still searches; the map stays blank.
-    std::cerr << "vesk: " << error.what() << "\n";
-  }
   ActiveMap2->setGeometry(4, 1, 760, 395);
   PanelMap->setMinimumSize(768, 397);
   layout->addWidget(PanelMap, 1);
@@ -145,6 +139,24 @@ TFormWorldSearch::TFormWorldSearch(QWidget* parent)
 }
 
 TFormWorldSearch::~TFormWorldSearch() = default;
+
+void TFormWorldSearch::InitMap() {
+  if (FMapReady) return;
+  FMapReady = true;
+  try {
+    ActiveMap2->Init();
+  } catch (const EMapPictureError& error) {
+    // The program still searches; the map stays blank.
+    std::cerr << "vesk: " << error.what() << "\n";
+  }
+}
+
+// The map is set up when the page is first shown: its first drawing lets
+// events through, which must not happen while the program builds its windows.
+void TFormWorldSearch::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  InitMap();
+}
 
 bool TFormWorldSearch::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
@@ -184,6 +196,7 @@ void TFormWorldSearch::ActionSearchExecute() {
     ShowWarningMessage(2561);
     return;
   }
+  InitMap();
   ActionSearch->setEnabled(false);
   std::unique_ptr<TConnectedWebClient> client;
   try {

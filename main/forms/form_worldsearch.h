@@ -40,6 +40,7 @@ class TFormWorldSearch : public QWidget {
   std::unique_ptr<TWorldSearch> FWorldSearch;
   TLocation* FBlinkLocation = nullptr;  // a marker of the map, not owned
   uint8_t FBlinkState = 0;
+  bool FMapReady = false;
 
   // Where the mouse is, in screen coordinates (tests replace it).
   std::function<QPoint()> CursorPosition;
@@ -52,8 +53,10 @@ class TFormWorldSearch : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;  // EditKeyDown
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void InitMap();
   void RemoveMarkers();
   void RedrawMap();
   void ApplyBlinkState(TLocation& location, uint8_t state);
