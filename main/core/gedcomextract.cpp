@@ -174,7 +174,7 @@ std::string Extract(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower,
 void AnswerFromEntry(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower,
                      const TOtherGedcomQuestion& question, TWebClient& client,
                      TStepProgress& progress) {
-  progress.SetStepTexts({LoadMessage(msg::StepAnalysis), LoadMessage(msg::StepCreateExtract),
+  progress.SetStepTexts({LoadMessage(msg::AnswerStepAnalysis), LoadMessage(msg::StepCreateExtract),
                          LoadMessage(msg::StepUploadExtract)});
   progress.SetCaption(FormatMessage(msg::ExtractingFrom, entry.FileName.c_str()));
   progress.SetStep(0);

@@ -9,6 +9,7 @@
 #include "core/questions.h"
 #include "core/requestchecker.h"
 #include "core/veskglobals.h"
+#include "core/webclientfactory.h"
 #include "core/xmlparser.h"
 #include "kintrail/platform/atomicfile.h"
 #include "kintrail/platform/folders.h"
@@ -55,6 +56,11 @@ void TVeskConfig::Load(TXMLParser* parser) {
   Parser = parser;
   FileName = Params().ParamValue("config");
   if (FileName.empty()) FileName = kt::DataFolder() + "config.xml";
+  // Summaries live beside the configuration that lists their files: the data
+  // folder by default, the named file's folder for another configuration.
+  std::error_code folderError;
+  const auto absolute = std::filesystem::absolute(FileName, folderError);
+  SetSummaryFolder(folderError ? std::string() : absolute.parent_path().string());
   // The account object stays the same: the session may already refer to it.
   *Account = TAccount();
   Gedcoms->clear();
@@ -90,6 +96,15 @@ void TVeskConfig::Save() {
   if (Server.empty()) Server = DefaultServer;
   SaveToXML(document->append_child("veskconfiguration"));
   kt::WriteFileAtomically(FileName, parser.Write(*document), kt::AtomicWriteOptions{true});
+}
+
+void TVeskConfig::CopyToSession(TWebClientFactory& session) const {
+  session.Server = Server;
+  session.Account = Account.get();
+  session.Proxy = ProxyAddress;
+  session.ProxyPort = ProxyPort;
+  session.ProxyUsername = ProxyUsername;
+  session.ProxyPassword = ProxyPassword;
 }
 
 void TVeskConfig::LoadFromXML(pugi::xml_node root) {

@@ -12,6 +12,7 @@ class TGedcoms;
 class TQuestions;
 class TRequestChecker;
 class TXMLParser;
+class TWebClientFactory;
 
 // The service's web host, used when the configuration names no server.
 inline constexpr const char* DefaultServer = "www.kintrail.net";
@@ -41,6 +42,10 @@ class TVeskConfig : public TXMLLoadObject, public TXMLSaveObject {
   // Writes the whole object to FileName; raises std::system_error on failure
   // and the old file stays as it was.
   void Save();
+
+  // Gives the session this server, this account object and this proxy; done
+  // before every login.
+  void CopyToSession(TWebClientFactory& session) const;
 
   void LoadFromXML(pugi::xml_node root) override;
   void SaveToXML(pugi::xml_node root) const override;

@@ -250,14 +250,7 @@ void TFormMain::SetTrayIcon(int index) {
 }
 
 void TFormMain::CopySettingsToSession() {
-  TWebClientFactory& session = *Globals().WebClientFactory;
-  const TVeskConfig& config = Config();
-  session.Server = config.Server;
-  session.Account = config.Account.get();
-  session.Proxy = config.ProxyAddress;
-  session.ProxyPort = config.ProxyPort;
-  session.ProxyUsername = config.ProxyUsername;
-  session.ProxyPassword = config.ProxyPassword;
+  Config().CopyToSession(*Globals().WebClientFactory);
 }
 
 bool TFormMain::event(QEvent* e) {

@@ -1,0 +1,7 @@
+#pragma once
+// vesk-cli's commands for the shared GEDCOM files.
+#include <vector>
+
+#include "cli/clicommand.h"
+
+std::vector<TCliCommand> SharingCommands();
