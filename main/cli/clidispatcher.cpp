@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "cli/clisession.h"
+#include "cli/requestcommands.h"
 #include "cli/searchcommands.h"
 #include "cli/sessioncommands.h"
 #include "cli/sharingcommands.h"
@@ -36,7 +37,7 @@ void PrintHelp(std::ostream& out) {
 
 std::vector<TCliCommand> AllCliCommands() {
   std::vector<TCliCommand> all;
-  for (auto list : {SessionCommands(), SharingCommands(), SearchCommands()})
+  for (auto list : {SessionCommands(), SharingCommands(), RequestCommands(), SearchCommands()})
     all.insert(all.end(), list.begin(), list.end());
   return all;
 }

@@ -1,16 +1,17 @@
 #include "core/gedcomextract.h"
 
-#include <filesystem>
 #include <kintrail/winnow/winnowgedcom.h>
+#include <filesystem>
 
+#include "core/analysisprogress.h"
 #include "core/gedcom.h"
 #include "core/gedcomquestion.h"
+#include "core/gedcomupload.h"
 #include "core/stepprogress.h"
 #include "core/veskerrors.h"
 #include "core/veskmessage.h"
 #include "core/xmlparser.h"
 #include "kintrail/platform/atomicfile.h"
-#include "kintrail/platform/folders.h"
 #include "kintrail/platform/text.h"
 
 EGedcomNotSharedError::EGedcomNotSharedError()
@@ -70,56 +71,24 @@ TGedcom& SharedEntryOf(const TOtherGedcomQuestion& question, const TGedcoms& ged
 }
 
 std::string ExtractFileName(const TGedcom& entry) {
-  return kt::DataFolder() + "extract_" +
-         std::filesystem::path(entry.FileName).filename().string() + ".xml";
+  return SummaryFolder() + "extract_" + std::filesystem::path(entry.FileName).filename().string() +
+         ".xml";
 }
 
 namespace {
 
-// The analysis library's progress events shown as the sharing pipeline shows
-// them: counts into the entry, a text for the status, the bar at their sum.
-class TExtractProgressSink : public kt::winnow::WinnowGEDCOMEvents {
+// The entry reports into `progress` while it lives.
+class TEntryProgress {
  public:
-  TExtractProgressSink(TGedcom& entry, TStepProgress& progress) : Entry(entry), Progress(progress) {}
-
-  void OnAddIndividual(int32_t count, int32_t status) override {
-    Entry.IndividualCount = count;
-    Show(status);
+  TEntryProgress(TGedcom& entry, TStepProgress& progress)
+      : Entry(entry), Previous(entry.ProgressWindow) {
+    entry.ProgressWindow = &progress;
   }
-  void OnAddMarriage(int32_t count, int32_t status) override {
-    Entry.FamilyCount = count;
-    Show(status);
-  }
+  ~TEntryProgress() { Entry.ProgressWindow = Previous; }
 
  private:
-  void Show(int32_t status) {
-    const std::string text =
-        status >= 0 && status < 100
-            ? FormatMessage(static_cast<uint16_t>(msg::AnalysisStatusBase + status),
-                            Entry.IndividualCount, Entry.FamilyCount)
-            : std::string();
-    Progress.SetText(text);
-    Progress.SetBarPosition(static_cast<uint32_t>(Entry.IndividualCount) +
-                            static_cast<uint32_t>(Entry.FamilyCount));
-  }
-
   TGedcom& Entry;
-  TStepProgress& Progress;
-};
-
-// Attached for the lifetime of the object; the analysed data is released too.
-class TWinnowerSession {
- public:
-  TWinnowerSession(kt::winnow::WinnowGEDCOM& winnower, kt::winnow::WinnowGEDCOMEvents& sink)
-      : Winnower(winnower), Cookie(winnower.Advise(&sink)) {}
-  ~TWinnowerSession() {
-    Winnower.Unadvise(Cookie);
-    Winnower.removeAll();
-  }
-
- private:
-  kt::winnow::WinnowGEDCOM& Winnower;
-  uint32_t Cookie;
+  TStepProgress* Previous;
 };
 
 }  // namespace
@@ -128,13 +97,14 @@ std::string Extract(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower,
                     const TOtherGedcomQuestion& question, TStepProgress& progress) {
   entry.IndividualCount = 0;
   entry.FamilyCount = 0;
-  TExtractProgressSink sink(entry, progress);
-  TWinnowerSession session(winnower, sink);
+  const TEntryProgress reporting(entry, progress);
+  TAnalysisProgress sink(entry);
+  const TAnalyserUse use(winnower, sink);
 
   std::error_code error;
   const uintmax_t size = std::filesystem::file_size(entry.FileName, error);
   progress.SetBarPosition(0);
-  progress.SetBarMaximum(static_cast<uint32_t>(error ? 0 : size) * 10u / 1024u);
+  progress.SetBarMaximum(AnalysisBarMaximum(error ? 0 : size));
   const std::string extractFile = ExtractFileName(entry);
   progress.SetText(FormatMessage(msg::CreateTemporaryFile, extractFile.c_str()));
 
@@ -174,8 +144,9 @@ std::string Extract(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower,
 void AnswerFromEntry(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower,
                      const TOtherGedcomQuestion& question, TWebClient& client,
                      TStepProgress& progress) {
-  progress.SetStepTexts({LoadMessage(msg::AnswerStepAnalysis), LoadMessage(msg::StepCreateExtract),
-                         LoadMessage(msg::StepUploadExtract)});
+  progress.SetStepTexts({LoadMessage(msg::AcceptStepAnalysis),
+                         LoadMessage(msg::AcceptStepCreateExtract),
+                         LoadMessage(msg::AcceptStepUploadExtract)});
   progress.SetCaption(FormatMessage(msg::ExtractingFrom, entry.FileName.c_str()));
   progress.SetStep(0);
   const std::string text = Extract(entry, winnower, question, progress);

@@ -58,7 +58,8 @@ class TGedcomExtract : public TXMLLoadObject {
 // The shared entry a received request is about; EGedcomNotSharedError.
 TGedcom& SharedEntryOf(const TOtherGedcomQuestion& question, const TGedcoms& gedcoms);
 
-// "extract_" + the file-name part of the entry's file + ".xml", in the data folder.
+// "extract_" + the file-name part of the entry's file + ".xml", beside the
+// summaries (the folder of the configuration file).
 std::string ExtractFileName(const TGedcom& entry);
 
 // Writes the extract document for `question` from `entry`'s file with

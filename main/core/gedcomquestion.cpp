@@ -78,8 +78,7 @@ void TMyGedcomQuestion::Delete(TWebClient& client) const {
 
 std::unique_ptr<TGedcomExtract> TMyGedcomQuestion::GetAnswer(TWebClient& client) const {
   const auto reply = Post(client, page::GetGedcomAnswer, ParamsDocument());
-  return std::make_unique<TGedcomExtract>(
-      FindChild(reply->document_element(), "gedcomextract"));
+  return std::make_unique<TGedcomExtract>(FindChild(reply->document_element(), "gedcomextract"));
 }
 
 TOtherGedcomQuestion::TOtherGedcomQuestion(const TXMLRecord& record, const TGedcoms& gedcoms)

@@ -17,7 +17,12 @@ class TXMLRecord;
 enum TQuestionStatus : uint8_t { qsWaiting = 0, qsAccepted = 1, qsRefused = 2, qsUnavailable = 3 };
 
 // The kinds of extract; rtUnknown stands for any other number the server sends.
-enum TRequestType : uint8_t { rtAscendants = 0, rtDescendants = 1, rtCloseFamily = 2, rtUnknown = 255 };
+enum TRequestType : uint8_t {
+  rtAscendants = 0,
+  rtDescendants = 1,
+  rtCloseFamily = 2,
+  rtUnknown = 255
+};
 
 class TGedcomQuestion {
  public:

@@ -5,7 +5,8 @@
 #include "core/veskerrors.h"
 #include "core/veskserver.h"
 
-TQuestions::TQuestions(TGedcoms& gedcoms) : TXMLWebRecordset(page::GetQuestions), Gedcoms(&gedcoms) {
+TQuestions::TQuestions(TGedcoms& gedcoms)
+    : TXMLWebRecordset(page::GetQuestions), Gedcoms(&gedcoms) {
   for (const char* field : {"mine", "questionid", "accountid", "login", "posteddate", "readdate",
                             "answereddate", "status", "gedcom_type", "gedcom_gedcomid",
                             "gedcom_gedcomindividualid", "gedcom_individualfullname"})

@@ -40,7 +40,9 @@ class TQuestions : public TXMLWebRecordset {
 int CompareQuestions(const TGedcomQuestion& a, const TGedcomQuestion& b, int column);
 
 // What the requests window offers for the selected request (nullptr: none).
-inline bool CanDeleteQuestion(const TMyGedcomQuestion* selected) { return selected != nullptr; }
+inline bool CanDeleteQuestion(const TMyGedcomQuestion* selected) {
+  return selected != nullptr;
+}
 inline bool CanSaveAnswer(const TMyGedcomQuestion* selected) {
   return selected && selected->Status == qsAccepted;
 }

@@ -54,13 +54,15 @@ void TRequestChecker::Check() {
       OtherSavedQuestions_.push_back(static_cast<uint32_t>(question->QuestionId));
   }
   Changes = 0;
+  LastError.clear();
   try {
     auto client = factory.CreateWebClient();
     Questions->Refresh(*client);
     CompareWithSnapshots();
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
     // Quietly: the next tick checks again.
     Changes = 0;
+    LastError = error.what();
   }
   MySavedQuestions_.clear();
   OtherSavedQuestions_.clear();

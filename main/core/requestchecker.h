@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/xmlpersist.h"
@@ -38,6 +39,8 @@ class TRequestChecker : public QObject {
   bool Running = false;
   // Result of the last check: MyQuestionChanged, NewOtherQuestion.
   uint8_t Changes = 0;
+  // Why the last check failed (it stays quiet about it); empty when it did not.
+  std::string LastError;
 
   bool Enabled() const { return Enabled_; }
   void SetEnabled(bool enabled);

@@ -310,7 +310,7 @@ void TFormMain::WebClientFactoryConnect() {
   ActionDisconnect->setEnabled(true);
   auto client = session.CreateWebClient();
   if (FormSharedGedcoms) FormSharedGedcoms->Refresh(*client);
-  if (FormRequests) FormRequests->Refresh(*client);
+  if (FormRequests) FormRequests->RefreshRequests(*client);
 }
 
 void TFormMain::WebClientFactoryDisconnect() {

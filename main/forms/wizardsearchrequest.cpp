@@ -19,7 +19,7 @@
 #include "core/webclientfactory.h"
 #include "core/worldsearch.h"
 #include "forms/messageboxes.h"
-#include "forms/featurepages.h"
+#include "forms/form_requests.h"
 
 TWizardSearchRequest::TWizardSearchRequest(TWizard* wizard, const TXMLRecord* const& individual,
                                            const TXMLRecord* const& genealogist)
@@ -117,7 +117,7 @@ void TWizardSearchRequest::FormHide() {
                                Individual->Field("individualid"));
     asker.Ask(*client);
     // The requests page fetches the list again, the new request with it.
-    if (FormRequests) FormRequests->Refresh(*client);
+    if (FormRequests) FormRequests->RefreshRequests(*client);
     ShowInfoMessage(3593);
   } catch (const ECantAskToSelfError&) {
     ShowWarningMessage(3602);

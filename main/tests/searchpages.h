@@ -36,7 +36,8 @@ class SearchPages {
       {
         std::lock_guard<std::mutex> lock(Mutex);
         const auto found = Pages.find(request.Target);
-        if (found == Pages.end()) return RecordingServer::Reply("<ok/>");
+        // Other pages (the request list among them) get an empty list.
+        if (found == Pages.end()) return RecordingServer::Reply("<r><rows/></r>");
         rows = found->second;
       }
       const size_t at = request.Body.find("page='");

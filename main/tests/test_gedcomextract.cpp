@@ -3,19 +3,18 @@
 // and its failures.
 #include <gtest/gtest.h>
 
+#include <kintrail/winnow/factory.h>
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <kintrail/winnow/factory.h>
 
 #include "core/gedcom.h"
 #include "core/gedcomextract.h"
 #include "core/gedcomquestion.h"
 #include "core/questions.h"
-#include "kintrail/platform/atomicfile.h"
-#include "kintrail/platform/folders.h"
-#include "recordingprogress.h"
 #include "core/veskserver.h"
+#include "kintrail/platform/atomicfile.h"
+#include "recordingprogress.h"
 #include "sessionfixture.h"
 
 namespace {
@@ -40,7 +39,8 @@ TEST(VeskGedcomExtract, LineEndsAreWrittenCrLfExactlyOnce) {
 
   // Through the document: the parser turns CR LF into LF, the extract puts it back once.
   pugi::xml_document document;
-  document.load_string("<gedcomextract><![CDATA[0 HEAD\r\n1 CHAR ANSI\n0 TRLR\r\n]]></gedcomextract>");
+  document.load_string(
+      "<gedcomextract><![CDATA[0 HEAD\r\n1 CHAR ANSI\n0 TRLR\r\n]]></gedcomextract>");
   EXPECT_EQ(TGedcomExtract(document.document_element()).Text,
             "0 HEAD\r\n1 CHAR ANSI\r\n0 TRLR\r\n");
 }
@@ -53,7 +53,8 @@ TEST(VeskGedcomExtract, SaveToFileReplacesOrLeavesTheOldFile) {
   { std::ofstream(path) << "an older and longer file\n"; }
   extract.SaveToFile(path);
   EXPECT_EQ(kt::ReadWholeFile(path), "0 HEAD\r\n0 TRLR\r\n");
-  EXPECT_THROW(extract.SaveToFile(fs::absolute("no such folder/x.ged").string()), std::system_error);
+  EXPECT_THROW(extract.SaveToFile(fs::absolute("no such folder/x.ged").string()),
+               std::system_error);
 }
 
 // A family over three generations: grandparents G1+G2 (F1) with child P;
@@ -152,10 +153,11 @@ TEST_F(VeskExtractTest, EachKindWritesItsExtractAndReportsItsSteps) {
   for (const auto& c : cases) {
     Progress = RecordingProgress();
     Progress.StepTexts = {"a", "b", "c"};
-    const std::string text = Extract(*Entry, *Winnower, Question(45, c.Type, c.Individual), Progress);
+    const std::string text =
+        Extract(*Entry, *Winnower, Question(45, c.Type, c.Individual), Progress);
     EXPECT_EQ(text.rfind("\r\n<result questionid='45'><data><![CDATA[0 HEAD\r\n", 0), 0u) << text;
     EXPECT_EQ(Individuals(text), c.Expected) << c.Type << " " << c.Individual;
-    EXPECT_EQ(text, kt::ReadWholeFile(kt::DataFolder() + "extract_" +
+    EXPECT_EQ(text, kt::ReadWholeFile(SummaryFolder() + "extract_" +
                                       fs::path(GedcomPath).filename().string() + ".xml"));
     EXPECT_EQ(Winnower->LIndividualsCount, 0) << "the analysed data is released";
     EXPECT_EQ(Progress.Step, 2);
@@ -182,9 +184,9 @@ TEST_F(VeskExtractTest, FailuresPostNothingAndLeaveTheAnalyserEmpty) {
               "Can't accept request, individual GONE is not in " + GedcomPath + " anymore");
   }
   EXPECT_EQ(Winnower->LIndividualsCount, 0);
-  EXPECT_EQ(Progress.StepTexts, (std::vector<std::string>{"Analysis",
-                                                          "Create temporary GEDCOM file to transfer",
-                                                          "Upload temporary file"}));
+  EXPECT_EQ(Progress.StepTexts,
+            (std::vector<std::string>{"Analysis", "Create temporary GEDCOM file to transfer",
+                                      "Upload temporary file"}));
   EXPECT_EQ(Progress.Caption, "Extracting data from " + GedcomPath);
 
   fs::remove(GedcomPath);

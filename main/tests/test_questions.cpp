@@ -10,22 +10,26 @@
 #include "core/gedcomquestionasker.h"
 #include "core/questions.h"
 #include "core/veskerrors.h"
-#include "core/xmlresponse.h"
 #include "core/veskserver.h"
+#include "core/xmlresponse.h"
 #include "sessionfixture.h"
 
 namespace {
 
 // One row of the request list; `changes` replaces or adds attributes.
 std::string Row(const std::map<std::string, std::string>& changes = {}) {
-  std::map<std::string, std::string> fields = {
-      {"mine", "1"},           {"questionid", "45"},
-      {"accountid", "12"},     {"login", "bob"},
-      {"posteddate", "2026-12-01T10:20:30"},
-      {"readdate", ""},        {"answereddate", ""},
-      {"status", "0"},         {"gedcom_type", "0"},
-      {"gedcom_gedcomid", "17"}, {"gedcom_gedcomindividualid", "I12"},
-      {"gedcom_individualfullname", "John Smith"}};
+  std::map<std::string, std::string> fields = {{"mine", "1"},
+                                               {"questionid", "45"},
+                                               {"accountid", "12"},
+                                               {"login", "bob"},
+                                               {"posteddate", "2026-12-01T10:20:30"},
+                                               {"readdate", ""},
+                                               {"answereddate", ""},
+                                               {"status", "0"},
+                                               {"gedcom_type", "0"},
+                                               {"gedcom_gedcomid", "17"},
+                                               {"gedcom_gedcomindividualid", "I12"},
+                                               {"gedcom_individualfullname", "John Smith"}};
   for (const auto& [name, value] : changes) fields[name] = value;
   std::string row = "<row";
   for (const auto& [name, value] : fields) row += " " + name + "='" + value + "'";
@@ -55,19 +59,34 @@ TEST_F(VeskQuestionsTest, RowsBecomeRequestsWithStatusSubjectAndDates) {
     const char* Status;
   } cases[] = {
       {"made, ascendants", {}, true, "Ascendants of John Smith", "Waiting"},
-      {"made, descendants, accepted", {{"gedcom_type", "1"}, {"status", "1"}}, true,
-       "Descendants of John Smith", "Accepted"},
-      {"made, close family, refused", {{"gedcom_type", "2"}, {"status", "2"}}, true,
-       "Close family of John Smith", "Refused"},
+      {"made, descendants, accepted",
+       {{"gedcom_type", "1"}, {"status", "1"}},
+       true,
+       "Descendants of John Smith",
+       "Accepted"},
+      {"made, close family, refused",
+       {{"gedcom_type", "2"}, {"status", "2"}},
+       true,
+       "Close family of John Smith",
+       "Refused"},
       {"status 3", {{"status", "3"}}, true, "Ascendants of John Smith", "Unavailable"},
       {"status 5 is waiting", {{"status", "5"}}, true, "Ascendants of John Smith", "Waiting"},
       {"status not a number", {{"status", "x"}}, true, "Ascendants of John Smith", "Waiting"},
-      {"received names the user's file", {{"mine", "0"}}, false,
-       "Ascendants of John Smith (smith.ged)", "Waiting"},
-      {"received about a file the user no longer shares", {{"mine", "0"}, {"gedcom_gedcomid", "18"}},
-       false, "Ascendants of John Smith (Unknown gedcom)", "Waiting"},
-      {"received, unavailable data", {{"mine", "0"}, {"gedcom_gedcomid", ""}, {"gedcom_type", "2"}},
-       false, "Unavailable data", "Waiting"},
+      {"received names the user's file",
+       {{"mine", "0"}},
+       false,
+       "Ascendants of John Smith (smith.ged)",
+       "Waiting"},
+      {"received about a file the user no longer shares",
+       {{"mine", "0"}, {"gedcom_gedcomid", "18"}},
+       false,
+       "Ascendants of John Smith (Unknown gedcom)",
+       "Waiting"},
+      {"received, unavailable data",
+       {{"mine", "0"}, {"gedcom_gedcomid", ""}, {"gedcom_type", "2"}},
+       false,
+       "Unavailable data",
+       "Waiting"},
       {"made, unavailable data", {{"gedcom_gedcomid", ""}}, true, "Unavailable data", "Waiting"},
       {"unknown kind", {{"gedcom_type", "7"}}, true, "John Smith", "Waiting"},
   };
@@ -100,8 +119,9 @@ TEST_F(VeskQuestionsTest, SavedRowsGiveObjectsBeforeAnyConnectionAndBadRowsStopT
   EXPECT_NE(Questions.FindOther(2), nullptr);
   EXPECT_EQ(Questions.FindMine(2), nullptr);
 
-  for (const auto& bad : {Row({{"mine", "yes"}}), Row({{"questionid", "x"}}),
-                          Row({{"gedcom_type", ""}}), Row({{"mine", "0"}, {"gedcom_gedcomid", "a"}})}) {
+  for (const auto& bad :
+       {Row({{"mine", "yes"}}), Row({{"questionid", "x"}}), Row({{"gedcom_type", ""}}),
+        Row({{"mine", "0"}, {"gedcom_gedcomid", "a"}})}) {
     Load(Row({{"questionid", "1"}}) + bad + Row());
     EXPECT_EQ(Questions.Items.size(), 1u) << "loading stops quietly at the bad row";
     EXPECT_THROW(Questions.Rebuild(), EConvertError) << bad;
@@ -113,8 +133,46 @@ TEST_F(VeskQuestionsTest, SavedRowsGiveObjectsBeforeAnyConnectionAndBadRowsStopT
   Load(Row());
   Questions.SaveToXML(saved.append_child("saved"));
   EXPECT_EQ(std::distance(saved.document_element().begin(), saved.document_element().end()), 1);
-  EXPECT_STREQ(saved.document_element().first_child().attribute("gedcom_individualfullname").value(),
-               "John Smith");
+  EXPECT_STREQ(
+      saved.document_element().first_child().attribute("gedcom_individualfullname").value(),
+      "John Smith");
+}
+
+TEST_F(VeskQuestionsTest, WindowOrderAndActionsByStatus) {
+  Load(Row({{"questionid", "1"},
+            {"login", "amy"},
+            {"posteddate", "2026-12-02T00:00:00"},
+            {"status", "1"},
+            {"answereddate", "2026-12-03T00:00:00"}}) +
+       Row({{"questionid", "2"}, {"login", "Bob"}, {"posteddate", ""}, {"gedcom_type", "2"}}) +
+       Row({{"questionid", "3"}, {"mine", "0"}, {"status", "2"}}) +
+       Row({{"questionid", "4"}, {"mine", "0"}}));
+  const TGedcomQuestion& amy = *Questions.FindMine(1);
+  const TGedcomQuestion& bob = *Questions.FindMine(2);
+  const struct {
+    int Column;
+    int Sign;  // of CompareQuestions(amy, bob, column)
+  } order[] = {
+      {0, -1},  // "amy" before "Bob" without regard to case
+      {1, -1},  // "Ascendants..." before "Close family..."
+      {2, 1},   // bob has no posted date: it comes first
+      {3, 1},   // likewise the answered date
+      {4, -1},  // "Accepted" before "Waiting"
+  };
+  for (const auto& o : order) {
+    const int sign = [](int v) { return (v > 0) - (v < 0); }(CompareQuestions(amy, bob, o.Column));
+    EXPECT_EQ(sign, o.Sign) << o.Column;
+    EXPECT_EQ(CompareQuestions(amy, amy, o.Column), 0) << o.Column;
+  }
+
+  EXPECT_FALSE(CanDeleteQuestion(nullptr));
+  EXPECT_FALSE(CanSaveAnswer(nullptr));
+  EXPECT_FALSE(CanAcceptOrRefuse(nullptr));
+  EXPECT_TRUE(CanDeleteQuestion(Questions.FindMine(2)));
+  EXPECT_TRUE(CanSaveAnswer(Questions.FindMine(1))) << "accepted";
+  EXPECT_FALSE(CanSaveAnswer(Questions.FindMine(2))) << "waiting";
+  EXPECT_FALSE(CanAcceptOrRefuse(Questions.FindOther(3))) << "refused";
+  EXPECT_TRUE(CanAcceptOrRefuse(Questions.FindOther(4))) << "waiting";
 }
 
 class VeskQuestionExchangeTest : public VeskSessionTest {
@@ -145,8 +203,8 @@ TEST_F(VeskQuestionExchangeTest, RefreshReplacesTheListOnlyOnSuccess) {
   EXPECT_EQ(Last().Body, "");
   ASSERT_EQ(Questions.Items.size(), 2u);
 
-  for (const char* failing : {"<questions><error code='3'>down</error></questions>",
-                              "<questions/>", "<not_connected/>"}) {
+  for (const char* failing : {"<questions><error code='3'>down</error></questions>", "<questions/>",
+                              "<not_connected/>"}) {
     Answer(failing);
     EXPECT_ANY_THROW(Questions.Refresh(*Client)) << failing;
     EXPECT_EQ(Questions.Items.size(), 2u) << failing;
@@ -165,7 +223,8 @@ TEST_F(VeskQuestionExchangeTest, OperationsPostTheirDocumentsToTheirPages) {
   other.Refuse(*Client);
   EXPECT_EQ(Last().Target, "/question/refusequestion.asp");
   EXPECT_EQ(Last().Body, "<params questionid='46'/>");
-  const std::string extract("<result questionid='46'><data><![CDATA[0 HEAD\r\n\xe9\0]]></data>", 51);
+  const std::string extract("<result questionid='46'><data><![CDATA[0 HEAD\r\n\xe9\0]]></data>",
+                            51);
   other.Answer(*Client, extract);
   EXPECT_EQ(Last().Target, "/question/answergedcomquestion.asp");
   EXPECT_EQ(Last().Body, extract) << "the extract travels unchanged";
@@ -179,8 +238,9 @@ TEST_F(VeskQuestionExchangeTest, OperationsPostTheirDocumentsToTheirPages) {
 TEST_F(VeskQuestionExchangeTest, GetAnswerReadsTheExtractOrSaysItCannot) {
   Questions.Refresh(*Client);
   const TMyGedcomQuestion& mine = *Questions.FindMine(45);
-  Answer("<?xml version='1.0' encoding='ISO-8859-1'?><answer><gedcomextract><![CDATA[0 HEAD\r\n"
-         "1 NAME Ren\xe9 /\x80/\r\n0 TRLR\r\n]]></gedcomextract></answer>");
+  Answer(
+      "<?xml version='1.0' encoding='ISO-8859-1'?><answer><gedcomextract><![CDATA[0 HEAD\r\n"
+      "1 NAME Ren\xe9 /\x80/\r\n0 TRLR\r\n]]></gedcomextract></answer>");
   const auto extract = mine.GetAnswer(*Client);
   EXPECT_EQ(Last().Target, "/question/getgedcomanswer.asp");
   EXPECT_EQ(Last().Body, "<params questionid='45'/>");

@@ -62,9 +62,10 @@ TEST_F(VeskRequestCheckerTest, AnnouncesAnswersAndNewRequestsOnce) {
       {"nothing changed", Row(true, 1, 0) + Row(false, 2, 0), "SF"},
       {"own request answered", Row(true, 1, 1) + Row(false, 2, 0), "SFC1"},
       {"answered and a new one", Row(true, 1, 2) + Row(false, 2, 0) + Row(false, 3, 0), "SFC3"},
-      {"a received one changes status", Row(true, 1, 2) + Row(false, 2, 2) + Row(false, 3, 0), "SF"},
-      {"a request just made", Row(true, 4, 0) + Row(true, 1, 2) + Row(false, 2, 2) + Row(false, 3, 0),
+      {"a received one changes status", Row(true, 1, 2) + Row(false, 2, 2) + Row(false, 3, 0),
        "SF"},
+      {"a request just made",
+       Row(true, 4, 0) + Row(true, 1, 2) + Row(false, 2, 2) + Row(false, 3, 0), "SF"},
       {"requests disappear", Row(true, 4, 0), "SF"},
   };
   for (const auto& c : cases) {
@@ -99,9 +100,10 @@ TEST_F(VeskRequestCheckerTest, AFailingFetchIsQuiet) {
   ServerLists(Row(true, 1, 0));
   Checker.Check();
   Fired.clear();
-  for (const std::string& reply : {std::string("<questions><error code='9'>x</error></questions>"),
-                                   std::string("<questions/>"), std::string("not xml"),
-                                   std::string("<questions><rows><row mine='2'/></rows></questions>")}) {
+  for (const std::string& reply :
+       {std::string("<questions><error code='9'>x</error></questions>"),
+        std::string("<questions/>"), std::string("not xml"),
+        std::string("<questions><rows><row mine='2'/></rows></questions>")}) {
     {
       std::lock_guard lock(Mutex);
       Reply = reply;

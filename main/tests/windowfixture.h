@@ -43,7 +43,7 @@ class VeskWindowTest : public ::testing::Test {
     WriteConfig("<account><login>ann</login><password>right</password></account><server>" +
                 Server.Url() + "</server>");
     Server.SetHandler([](const RecordedRequest& request) {
-      if (request.Target != page::Connect) return RecordingServer::Reply("<ok/>");
+      if (request.Target != page::Connect) return RecordingServer::Reply("<ok><rows/></ok>");
       if (request.Body.find("<password>right</password>") == std::string::npos)
         return RecordingServer::Reply("<connect><error code='2'>Wrong password</error></connect>");
       return RecordingServer::Reply(
