@@ -133,7 +133,8 @@ int Search(const std::vector<std::string>& words, std::ostream& out, std::ostrea
   return RunCliGuarded(err, [&] {
     TWorldSearch search;
     search.FLastName = args.Positional[0];
-    if (args.Options.count("--years")) ParseYears(args.Options["--years"], search.FMinYear, search.FMaxYear);
+    if (args.Options.count("--years"))
+      ParseYears(args.Options["--years"], search.FMinYear, search.FMaxYear);
     auto client = CliWebClient();
     search.FGenealogists.CurrentPage = 1;
     search.SearchGenealogists(*client);
@@ -162,7 +163,8 @@ int Individuals(const std::vector<std::string>& words, std::ostream& out, std::o
   return RunCliGuarded(err, [&] {
     TWorldSearch search;
     search.FLastName = args.Positional[0];
-    if (args.Options.count("--years")) ParseYears(args.Options["--years"], search.FMinYear, search.FMaxYear);
+    if (args.Options.count("--years"))
+      ParseYears(args.Options["--years"], search.FMinYear, search.FMaxYear);
     Number(args.Positional[1], "ACCOUNTID");
     // The genealogist as a row of the genealogist set, as the map gives it.
     pugi::xml_document row;
@@ -180,7 +182,10 @@ int Individuals(const std::vector<std::string>& words, std::ostream& out, std::o
                       r.Field("birthyear"), r.Field("birthlocation"), r.Field("deathyear"),
                       r.Field("deathlocation")});
     }
-    PrintTable(out, {"INDIVIDUAL", "LAST NAME", "FIRST NAME", "BORN", "BIRTH PLACE", "DIED", "DEATH PLACE"}, rows);
+    PrintTable(
+        out,
+        {"INDIVIDUAL", "LAST NAME", "FIRST NAME", "BORN", "BIRTH PLACE", "DIED", "DEATH PLACE"},
+        rows);
     PrintPage(out, search.FIndividuals);
     return 0;
   });
@@ -189,7 +194,8 @@ int Individuals(const std::vector<std::string>& words, std::ostream& out, std::o
 void ReadAdvancedCriteria(TArguments& args, TAdvancedSearch& search) {
   search.FLastName = args.Positional[0];
   if (args.Options.count("--given")) search.FFirstName = args.Options["--given"];
-  if (args.Options.count("--years")) ParseYears(args.Options["--years"], search.FMinYear, search.FMaxYear);
+  if (args.Options.count("--years"))
+    ParseYears(args.Options["--years"], search.FMinYear, search.FMaxYear);
   if (args.Options.count("--place")) search.FLocationFilter = args.Options["--place"];
   if (args.Options.count("--min")) search.FNbIndividuals = Number(args.Options["--min"], "--min");
 }
@@ -212,8 +218,10 @@ int Places(const std::vector<std::string>& words, std::ostream& out, std::ostrea
       rows.push_back({r.Field("location"), ShownYear(r.Field("minyear"), "0", 516),
                       ShownYear(r.Field("maxyear"), "9999", 517), r.Field("nbindividuals")});
     }
-    if (rows.empty()) out << LoadMessage(514) << "\n";
-    else PrintTable(out, {"PLACE", "FROM", "TO", "COUNT"}, rows);
+    if (rows.empty())
+      out << LoadMessage(514) << "\n";
+    else
+      PrintTable(out, {"PLACE", "FROM", "TO", "COUNT"}, rows);
     PrintPage(out, search.FLocationResults);
     return 0;
   });
@@ -239,7 +247,8 @@ int People(const std::vector<std::string>& words, std::ostream& out, std::ostrea
                       r.Field("birthyear"), r.Field("deathyear"), r.Field("login"),
                       r.Field("accountid")});
     }
-    PrintTable(out, {"INDIVIDUAL", "LAST NAME", "FIRST NAME", "BORN", "DIED", "LOGIN", "ACCOUNT"}, rows);
+    PrintTable(out, {"INDIVIDUAL", "LAST NAME", "FIRST NAME", "BORN", "DIED", "LOGIN", "ACCOUNT"},
+               rows);
     PrintPage(out, search.FIndividuals);
     return 0;
   });

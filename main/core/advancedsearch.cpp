@@ -19,8 +19,9 @@ TAdvancedSearch::TAdvancedSearch()
 std::string TAdvancedSearch::LocationParams() const {
   return "<params lastname=" + QuoteAttribute(FLastName) +
          " firstname=" + QuoteAttribute(FFirstName) + " minyear='" + std::to_string(FMinYear) +
-         "' maxyear='" + std::to_string(FMaxYear) + "' location=" + QuoteAttribute(FLocationFilter) +
-         " nbindividuals='" + std::to_string(FNbIndividuals) + "'/>";
+         "' maxyear='" + std::to_string(FMaxYear) +
+         "' location=" + QuoteAttribute(FLocationFilter) + " nbindividuals='" +
+         std::to_string(FNbIndividuals) + "'/>";
 }
 
 std::string TAdvancedSearch::IndividualParams() const {

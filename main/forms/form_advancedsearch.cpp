@@ -128,11 +128,9 @@ TFormAdvancedSearch::TFormAdvancedSearch(QWidget* parent)
 
   auto* body = new QHBoxLayout;
   body->setSpacing(0);
-  ListViewResults = new TResultList(this, "ListViewResults",
-                                    {{"Locations", 0},
-                                     {"Min year", 100},
-                                     {"Max year", 100},
-                                     {"Number of individuals", 150}});
+  ListViewResults = new TResultList(
+      this, "ListViewResults",
+      {{"Locations", 0}, {"Min year", 100}, {"Max year", 100}, {"Number of individuals", 150}});
   body->addWidget(ListViewResults, 1);
   Panel2 = new QWidget(this);
   Panel2->setObjectName("Panel2");
@@ -207,9 +205,9 @@ void TFormAdvancedSearch::RunSearch() {
     FAdvancedSearch->SearchLocations(*client);
     for (size_t i = 0; i < places.Count(); ++i) {
       const TXMLRecord& row = places.Record(i);
-      ListViewResults->AddRow(row, {row.Field("location"), ShownYear(row.Field("minyear"), "0", 516),
-                                    ShownYear(row.Field("maxyear"), "9999", 517),
-                                    row.Field("nbindividuals")});
+      ListViewResults->AddRow(
+          row, {row.Field("location"), ShownYear(row.Field("minyear"), "0", 516),
+                ShownYear(row.Field("maxyear"), "9999", 517), row.Field("nbindividuals")});
     }
     if (places.Count() == 0) ShowWarningMessage(514);
   } catch (...) {

@@ -115,7 +115,9 @@ QString TWizard::CaptionText() const {
          ")";
 }
 
-void TWizard::UpdateCaption() { setWindowTitle(CaptionText()); }
+void TWizard::UpdateCaption() {
+  setWindowTitle(CaptionText());
+}
 
 void TWizard::ShowStep(int index) {
   TWizardStep* step = Pages[static_cast<size_t>(index)].Form;
@@ -133,7 +135,9 @@ int TWizard::ShowModal() {
   return ExecModal(*this);
 }
 
-void TWizard::EnableNext(bool enabled) { ActionNext->setEnabled(enabled); }
+void TWizard::EnableNext(bool enabled) {
+  ActionNext->setEnabled(enabled);
+}
 
 void TWizard::DoNext() {
   if (ActionNext->isEnabled()) ActionNext->trigger();
@@ -172,9 +176,13 @@ void TWizard::ActionPreviousExecute() {
 
 // The steps are not hidden one by one: no step's hide handler runs, so a
 // cancelled wizard sends nothing.
-void TWizard::ActionCancelExecute() { done(QDialog::Rejected); }
+void TWizard::ActionCancelExecute() {
+  done(QDialog::Rejected);
+}
 
-void TWizard::ActionListUpdate() { ActionPrevious->setEnabled(FCurrentPage != 0); }
+void TWizard::ActionListUpdate() {
+  ActionPrevious->setEnabled(FCurrentPage != 0);
+}
 
 void TWizard::FormResize() {
   const int width = PanelButtons->width();

@@ -7,8 +7,7 @@
 #include "forms/wizardsearchrequest.h"
 
 TWizardAdvancedSearchIndividual::TWizardAdvancedSearchIndividual(TWizardAdvancedSearch* wizard)
-    : TWizardIndividualPage(wizard, wizard->FAdvancedSearch.FIndividuals,
-                            wizard->FIndividualRecord,
+    : TWizardIndividualPage(wizard, wizard->FAdvancedSearch.FIndividuals, wizard->FIndividualRecord,
                             {"ListViewResults",
                              {{"Last name", 86},
                               {"First name", 172},

@@ -28,7 +28,7 @@ class TWizardAdvancedSearch : public TWizard {
  public:
   TWizardAdvancedSearch(QWidget* owner, TAdvancedSearch& search);
 
-  TAdvancedSearch& FAdvancedSearch;             // not owned
+  TAdvancedSearch& FAdvancedSearch;               // not owned
   const TXMLRecord* FIndividualRecord = nullptr;  // a row of its individuals, not owned
   TWizardAdvancedSearchIndividual* PageIndividual;
   TWizardSearchRequest* PageRequest;

@@ -71,7 +71,8 @@ TWizardIndividualPage::TWizardIndividualPage(TWizard* wizard, TXMLPagedWebRecord
   RichEditDetail = new QTextEdit(Splitter);
   RichEditDetail->setObjectName("RichEditDetail");
   RichEditDetail->setReadOnly(true);
-  RichEditDetail->setStyleSheet("QTextEdit { background: palette(tooltip-base); color: palette(tooltip-text); }");
+  RichEditDetail->setStyleSheet(
+      "QTextEdit { background: palette(tooltip-base); color: palette(tooltip-text); }");
   Splitter->addWidget(List);
   Splitter->addWidget(RichEditDetail);
   Splitter->setStretchFactor(0, 1);
@@ -110,9 +111,8 @@ void TWizardIndividualPage::ActionSearchExecute() {
   for (size_t i = 0; i < Individuals.Count(); ++i)
     List->AddRow(Individuals.Record(i), ItemTexts(Individuals.Record(i)));
   Searched();
-  LabelPages->setText(QString::fromStdString(
-      FormatMessage(3591, static_cast<int>(Individuals.CurrentPage),
-                    static_cast<int>(Individuals.PageCount))));
+  LabelPages->setText(QString::fromStdString(FormatMessage(
+      3591, static_cast<int>(Individuals.CurrentPage), static_cast<int>(Individuals.PageCount))));
   ActionListUpdate();
 }
 
@@ -130,8 +130,10 @@ void TWizardIndividualPage::ActionListUpdate() {
   ActionPrevious->setEnabled(Individuals.CurrentPage > 1u);
   ActionNext->setEnabled(Individuals.CurrentPage < Individuals.PageCount);
   const TXMLRecord* selected = List->SelectedRow();
-  if (selected) Chosen = selected;
-  else if (ForgetsOnDeselect) Chosen = nullptr;
+  if (selected)
+    Chosen = selected;
+  else if (ForgetsOnDeselect)
+    Chosen = nullptr;
   Wizard->EnableNext(selected != nullptr);
 }
 

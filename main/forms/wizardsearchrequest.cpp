@@ -18,8 +18,8 @@
 #include "core/veskglobals.h"
 #include "core/webclientfactory.h"
 #include "core/worldsearch.h"
-#include "forms/messageboxes.h"
 #include "forms/form_requests.h"
+#include "forms/messageboxes.h"
 
 TWizardSearchRequest::TWizardSearchRequest(TWizard* wizard, const TXMLRecord* const& individual,
                                            const TXMLRecord* const& genealogist)
@@ -104,7 +104,9 @@ void TWizardSearchRequest::FormShow() {
   Wizard->EnableNext(RequestType() >= 0);
 }
 
-void TWizardSearchRequest::RadioGroupRequestClick() { Wizard->EnableNext(true); }
+void TWizardSearchRequest::RadioGroupRequestClick() {
+  Wizard->EnableNext(true);
+}
 
 void TWizardSearchRequest::FormHide() {
   if (Wizard->GoingBack) return;

@@ -52,8 +52,8 @@ void TWizardWorldSearchGenealogist::FormShow() {
   }
   const int n = static_cast<int>(Owner.Genealogists.size());
   Wizard->EnableNext(false);
-  PanelCaption->setText(QString::fromStdString(
-      FormatMessage(3598, Owner.FWorldSearch.FLastName.c_str())));
+  PanelCaption->setText(
+      QString::fromStdString(FormatMessage(3598, Owner.FWorldSearch.FLastName.c_str())));
   LabelNbGenealogists->setText(QString::fromStdString(FormatMessage(n < 2 ? 3597 : 3596, n)));
   ListViewGenealogists->clear();
   for (const TXMLRecord* row : Owner.Genealogists)
@@ -75,16 +75,14 @@ void TWizardWorldSearchGenealogist::ListViewGenealogistsDblClick() {
 }
 
 TWizardWorldSearchIndividual::TWizardWorldSearchIndividual(TWizardWorldSearch* wizard)
-    : TWizardIndividualPage(wizard, wizard->FWorldSearch.FIndividuals, wizard->FIndividualRecord,
-                            {"ListViewIndividuals",
-                             {{"Last name", 118},
-                              {"First name", 148},
-                              {"Birth year", 80},
-                              {"Death year", 80}},
-                             241,
-                             50,
-                             false,
-                             false}),
+    : TWizardIndividualPage(
+          wizard, wizard->FWorldSearch.FIndividuals, wizard->FIndividualRecord,
+          {"ListViewIndividuals",
+           {{"Last name", 118}, {"First name", 148}, {"Birth year", 80}, {"Death year", 80}},
+           241,
+           50,
+           false,
+           false}),
       FWorldSearch(wizard->FWorldSearch) {
   setObjectName("WizardWorldSearchIndividual");
 }

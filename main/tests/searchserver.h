@@ -20,7 +20,8 @@ struct SearchGenealogist {
 
 class SearchServer {
  public:
-  SearchServer(std::string server, std::string cli) : Binary(std::move(server)), Cli(std::move(cli)) {}
+  SearchServer(std::string server, std::string cli)
+      : Binary(std::move(server)), Cli(std::move(cli)) {}
   ~SearchServer() {
     if (Process.state() != QProcess::NotRunning) {
       Process.terminate();
@@ -39,11 +40,11 @@ class SearchServer {
     const QString database = QString::fromStdString(Root + "kintrail.sqlite");
     for (const auto& g : genealogists) {
       QProcess add;
-      add.start(QString::fromStdString(Binary),
-                {"--db", database, "--gazetteer", "none", "user", "add",
-                 QString::fromStdString(g.Login), "--password-stdin", "--town",
-                 QString::fromStdString(g.Town), "--country", "FR", "--lat",
-                 QString::number(g.Latitude), "--lon", QString::number(g.Longitude)});
+      add.start(
+          QString::fromStdString(Binary),
+          {"--db", database, "--gazetteer", "none", "user", "add", QString::fromStdString(g.Login),
+           "--password-stdin", "--town", QString::fromStdString(g.Town), "--country", "FR", "--lat",
+           QString::number(g.Latitude), "--lon", QString::number(g.Longitude)});
       add.write("secret123");
       add.closeWriteChannel();
       if (!add.waitForFinished(30000) || add.exitCode() != 0)
@@ -63,7 +64,8 @@ class SearchServer {
       return Fail("the server did not listen: " + Log());
     for (const auto& g : genealogists) {
       for (const auto& file : g.Files) {
-        const CliResult share = Run(g.Login, {"share", std::string(KINTRAIL_TESTDATA_DIR) + "/gedcom/" + file});
+        const CliResult share =
+            Run(g.Login, {"share", std::string(KINTRAIL_TESTDATA_DIR) + "/gedcom/" + file});
         if (share.ExitCode != 0) return Fail("share " + file + ": " + share.Err);
       }
       const CliResult update = Run(g.Login, {"update"});

@@ -51,8 +51,8 @@ TEST_F(CliSearchTest, GenealogistsAndTheirIndividualsPageByPage) {
   ASSERT_EQ(search.ExitCode, 0) << search.Err;
   const auto rows = Lines(search.Out);
   ASSERT_EQ(rows.size(), 3u) << search.Out;
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"LOGIN", "TOWN", "NAME", "FROM", "TO", "COUNT",
-                                               "ACCOUNT"}));
+  EXPECT_EQ(rows[0],
+            (std::vector<std::string>{"LOGIN", "TOWN", "NAME", "FROM", "TO", "COUNT", "ACCOUNT"}));
   EXPECT_EQ(std::vector<std::string>(rows[1].begin(), rows[1].end() - 1),
             (std::vector<std::string>{"ann", "Paris", "KENNEDY", "1823", "1999", "21"}));
   EXPECT_EQ(std::vector<std::string>(rows[2].begin(), rows[2].end() - 1),
@@ -75,8 +75,9 @@ TEST_F(CliSearchTest, GenealogistsAndTheirIndividualsPageByPage) {
   ASSERT_EQ(lines.size(), 5u) << second.Out;
   EXPECT_EQ(lines[4][0], "Page 2 of 7");
   EXPECT_NE(Lines(first.Out)[1][0], lines[1][0]) << "another page, other people";
-  EXPECT_EQ(Lines(Server->Run("cat", {"individuals", "Kennedy", ann, "--page", "99"}).Out).back()[0],
-            "Page 7 of 7")
+  EXPECT_EQ(
+      Lines(Server->Run("cat", {"individuals", "Kennedy", ann, "--page", "99"}).Out).back()[0],
+      "Page 7 of 7")
       << "past the end: the last page";
 }
 
@@ -87,10 +88,13 @@ TEST_F(CliSearchTest, PlacesAndThePeopleOfAPlace) {
   auto lines = Lines(places.Out);
   ASSERT_EQ(lines.size(), 5u) << places.Out;
   EXPECT_EQ(lines[0], (std::vector<std::string>{"PLACE", "FROM", "TO", "COUNT"}));
-  EXPECT_EQ(lines[1], (std::vector<std::string>{"BOSTON, , SUFFOLK COUNTY, MA, USA", "1854", "1855", "1"}));
+  EXPECT_EQ(lines[1],
+            (std::vector<std::string>{"BOSTON, , SUFFOLK COUNTY, MA, USA", "1854", "1855", "1"}));
   EXPECT_EQ(lines[4][0], "Page 1 of 2");
-  lines = Lines(Server->Run("cat", {"places", "Kennedy", "--given", "john", "--years", "1800-2000",
-                                    "--page", "2"}).Out);
+  lines = Lines(Server
+                    ->Run("cat", {"places", "Kennedy", "--given", "john", "--years", "1800-2000",
+                                  "--page", "2"})
+                    .Out);
   EXPECT_EQ(lines.back()[0], "Page 2 of 2");
   EXPECT_EQ(Lines(Server->Run("cat", {"places", "Kennedy", "--min", "8"}).Out).size(), 3u)
       << "one place with at least 8, and the page line";
@@ -101,7 +105,7 @@ TEST_F(CliSearchTest, PlacesAndThePeopleOfAPlace) {
   lines = Lines(people.Out);
   ASSERT_EQ(lines.size(), 5u) << people.Out;
   EXPECT_EQ(lines[0], (std::vector<std::string>{"INDIVIDUAL", "LAST NAME", "FIRST NAME", "BORN",
-                                               "DIED", "LOGIN", "ACCOUNT"}));
+                                                "DIED", "LOGIN", "ACCOUNT"}));
   for (size_t i = 1; i <= 3; ++i) {
     EXPECT_TRUE(std::regex_match(lines[i][0], std::regex("[0-9]+"))) << lines[i][0];
     EXPECT_EQ(lines[i][5], "ann");

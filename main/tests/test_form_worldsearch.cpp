@@ -38,10 +38,10 @@ std::string PeopleOf(const std::string& body, int page, int& count) {
   const std::string account = body.substr(at + 11, 2);
   std::string rows;
   for (int i = 1; i <= 2; ++i)
-    rows += "<row lastname='Dupont' firstname='P" + std::to_string(page) + "." +
-            std::to_string(i) + "' birthyear='1800' birthlocation='Paris' deathyear='' " +
-            "deathlocation='" + (i == 2 ? "Lyon" : "") + "' individualid='" + account +
-            std::to_string(page * 10 + i) + "'/>";
+    rows += "<row lastname='Dupont' firstname='P" + std::to_string(page) + "." + std::to_string(i) +
+            "' birthyear='1800' birthlocation='Paris' deathyear='' " + "deathlocation='" +
+            (i == 2 ? "Lyon" : "") + "' individualid='" + account + std::to_string(page * 10 + i) +
+            "'/>";
   return rows;
 }
 
@@ -86,8 +86,8 @@ class VeskWorldSearchTest : public VeskWindowTest {
     QApplication::sendEvent(edit, &press);
   }
   QPoint PixelOf(float longitude, float latitude) const {
-    const auto p = kt::activemap::GeoToClient(Map->View(), Map->width(), Map->height(), longitude,
-                                              latitude);
+    const auto p =
+        kt::activemap::GeoToClient(Map->View(), Map->width(), Map->height(), longitude, latitude);
     return {p.X, p.Y};
   }
   // Puts the mouse over client point `at` of the map for the blink timer.
@@ -112,6 +112,11 @@ class VeskWorldSearchTest : public VeskWindowTest {
 TEST_F(VeskWorldSearchTest, SearchPutsMarkersWhereTheGenealogistsLive) {
   Form->TimerBlink->stop();
   EXPECT_EQ(Map->SelectPrecision(), 2);
+  Form->ActionZoomOut->trigger();
+  EXPECT_EQ(Map->ZoomState(), zsZoomOut);
+  EXPECT_FALSE(Form->ActionZoomIn->isChecked()) << "the two buttons are grouped";
+  Form->ActionZoomIn->trigger();
+  EXPECT_EQ(Map->ZoomState(), zsZoomIn);
   EXPECT_EQ(Map->geometry(), QRect(4, 1, 760, 395));
   PressEnter(Form->EditMaxYear);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You must fill at least the last name"});
@@ -284,9 +289,8 @@ TEST_F(VeskWorldSearchTest, WizardFromAClickOnTheMap) {
   };
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(paris), QPointF(Map->mapToGlobal(paris)),
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(paris),
-                      QPointF(Map->mapToGlobal(paris)), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(paris), QPointF(Map->mapToGlobal(paris)),
+                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(Map, &press);
   QApplication::sendEvent(Map, &release);
   ASSERT_EQ(runs, 1) << "a click on a marker opens the wizard";

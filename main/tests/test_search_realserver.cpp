@@ -92,8 +92,8 @@ class VeskSearchRealServerTest : public VeskWindowTest {
   }
 
   QPoint PixelOf(TActiveMap2* map, float longitude, float latitude) const {
-    const auto p = kt::activemap::GeoToClient(map->View(), map->width(), map->height(), longitude,
-                                              latitude);
+    const auto p =
+        kt::activemap::GeoToClient(map->View(), map->width(), map->height(), longitude, latitude);
     return {p.X, p.Y};
   }
 };
@@ -137,9 +137,9 @@ TEST_F(VeskSearchRealServerTest, WorldSearchMapWizardAndRequest) {
     const std::string name = second.List->Texts(0)[1] + " " + second.List->Texts(0)[0];
     kt::testing::SaveScreenshot(wizard, "main_search_realserver_wizard_2");
     wizard.ButtonNext->click();
-    EXPECT_NE(wizard.PageRequest->RichEditDetails->toPlainText().toStdString().find(
-                  "Genealogist : ann"),
-              std::string::npos);
+    EXPECT_NE(
+        wizard.PageRequest->RichEditDetails->toPlainText().toStdString().find("Genealogist : ann"),
+        std::string::npos);
     wizard.PageRequest->RequestItems[1]->click();  // Ascendant Gedcom
     kt::testing::SaveScreenshot(wizard, "main_search_realserver_wizard_3");
     wizard.ButtonNext->click();  // Send

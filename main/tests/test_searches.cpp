@@ -147,8 +147,7 @@ TEST_F(VeskSearchTest, NewCriteriaStartAtPageOne) {
 
   TWorldSearch world;
   world.FLastName = "Dupont";
-  Reply(
-      "<r><rows><row accountid='12' login='ann'/><row accountid='13' login='bob'/></rows></r>");
+  Reply("<r><rows><row accountid='12' login='ann'/><row accountid='13' login='bob'/></rows></r>");
   world.SearchGenealogists(*Client);
   world.FGenealogistRecord = &world.FGenealogists.Record(0);
   Reply("<r><rows page='2' pagecount='3'/></r>");
@@ -173,7 +172,8 @@ TEST(VeskSearchDetails, DeathLinesOnlyWhenSomethingIsKnownOfTheDeath) {
     const char* Details;
     size_t RequestLines;
   } cases[] = {
-      {"<row lastname='Dupont' firstname='Jean' birthyear='1801' birthlocation='Lyon' login='ann'/>",
+      {"<row lastname='Dupont' firstname='Jean' birthyear='1801' birthlocation='Lyon' "
+       "login='ann'/>",
        "Dupont Jean\nBirth year : 1801\nBirth place : Lyon\n", 6},
       {"<row lastname='Dupont' firstname='Jean' deathlocation='Paris' login='ann'/>",
        "Dupont Jean\nBirth year : \nBirth place : \nDeath year : \nDeath place : Paris\n", 9},
@@ -191,9 +191,11 @@ TEST(VeskSearchDetails, DeathLinesOnlyWhenSomethingIsKnownOfTheDeath) {
     EXPECT_EQ(lines[lines.size() - 2], "") << "an empty line before the genealogist";
   }
   document.load_string(cases[1].Row);
-  EXPECT_EQ(RequestDetailLines(TXMLRecord(set, document.first_child()), TXMLRecord(set, document.first_child())),
-            (std::vector<std::string>{"Jean Dupont", "", "Birth year : ", "Birth place : ", "",
-                                      "Death year : ", "Death place : Paris", "", "Genealogist : ann"}));
+  EXPECT_EQ(
+      RequestDetailLines(TXMLRecord(set, document.first_child()),
+                         TXMLRecord(set, document.first_child())),
+      (std::vector<std::string>{"Jean Dupont", "", "Birth year : ", "Birth place : ", "",
+                                "Death year : ", "Death place : Paris", "", "Genealogist : ann"}));
   EXPECT_EQ(ShownYear("0", "0", 3600), "?");
   EXPECT_EQ(ShownYear("9999", "9999", 3601), "?");
   EXPECT_EQ(ShownYear("0", "9999", 3601), "0");

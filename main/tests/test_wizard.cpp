@@ -34,8 +34,7 @@ class VeskWizardTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Wizard.Title = "Test wizard";
-    for (const char* name : {"A", "B", "C"})
-      Wizard.AddPage(new RecordingStep(&Wizard, Log, name));
+    for (const char* name : {"A", "B", "C"}) Wizard.AddPage(new RecordingStep(&Wizard, Log, name));
   }
   void TearDown() override { SetModalDialogHandler(nullptr); }
 
@@ -75,19 +74,13 @@ TEST_F(VeskWizardTest, CaptionsFinishCaptionAndGoingBack) {
   });
   EXPECT_EQ(result, QDialog::Accepted);
   const std::vector<std::string> expected = {
-      "A show Test wizard (1/3) [Next >]",
-      "A hide Test wizard (1/3) [Next >]",
+      "A show Test wizard (1/3) [Next >]",      "A hide Test wizard (1/3) [Next >]",
       "B show Test wizard (1/3) [Next >]",  // the caption changes after the show
-      "B hide Test wizard (2/3) [Next >]",
-      "C show Test wizard (2/3) [Next >]",
-      "C hide back Test wizard (3/3) [Finish]",
-      "B show back Test wizard (3/3) [Finish]",
-      "B hide back Test wizard (2/3) [Next >]",
-      "A show back Test wizard (2/3) [Next >]",
-      "A hide Test wizard (1/3) [Next >]",
-      "B show Test wizard (1/3) [Next >]",
-      "B hide Test wizard (2/3) [Next >]",
-      "C show Test wizard (2/3) [Next >]",
+      "B hide Test wizard (2/3) [Next >]",      "C show Test wizard (2/3) [Next >]",
+      "C hide back Test wizard (3/3) [Finish]", "B show back Test wizard (3/3) [Finish]",
+      "B hide back Test wizard (2/3) [Next >]", "A show back Test wizard (2/3) [Next >]",
+      "A hide Test wizard (1/3) [Next >]",      "B show Test wizard (1/3) [Next >]",
+      "B hide Test wizard (2/3) [Next >]",      "C show Test wizard (2/3) [Next >]",
       "C hide Test wizard (3/3) [Finish]",  // the last step is hidden before the dialog closes
   };
   EXPECT_EQ(Log, expected);
