@@ -297,6 +297,10 @@ TEST_F(VeskWorldSearchTest, WizardFromAClickOnTheMap) {
   EXPECT_EQ(Map->Level(), 0) << "and does not zoom";
   Form->ActiveMap2ClickOnLocation(lyon.x(), lyon.y());
   EXPECT_EQ(runs, 2);
+  Form->ActionSearch->setEnabled(false);  // a search under way replaces the rows
+  Form->ActiveMap2ClickOnLocation(lyon.x(), lyon.y());
+  EXPECT_EQ(runs, 2) << "no wizard while a search runs";
+  Form->ActionSearch->setEnabled(true);
   EXPECT_TRUE(Server.RequestsFor(page::AskGedcomQuestion).empty());
   EXPECT_TRUE(Boxes.size() == 1u) << "only the unplaced genealogist's warning";
 }
