@@ -6,6 +6,7 @@
 
 #include "cli/clisession.h"
 #include "cli/requestcommands.h"
+#include "cli/searchcommands.h"
 #include "cli/sessioncommands.h"
 #include "cli/sharingcommands.h"
 #include "core/veskglobals.h"
@@ -36,7 +37,7 @@ void PrintHelp(std::ostream& out) {
 
 std::vector<TCliCommand> AllCliCommands() {
   std::vector<TCliCommand> all;
-  for (auto list : {SessionCommands(), SharingCommands(), RequestCommands()})
+  for (auto list : {SessionCommands(), SharingCommands(), RequestCommands(), SearchCommands()})
     all.insert(all.end(), list.begin(), list.end());
   return all;
 }

@@ -14,3 +14,10 @@ class EConvertError : public std::runtime_error {
 bool TryParseInt(const std::string& text, int& value);
 // The same, raising EConvertError ("'abc' is not a valid integer value").
 int ParseInt(const std::string& text);
+
+// A programming error caught at run time (a precondition that callers must
+// keep); its message names the condition, e.g. "FCurrentPage>0".
+class EAssertionFailed : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
