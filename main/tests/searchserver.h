@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,18 @@ class SearchServer {
       std::ofstream(config) << CliConfigText(Url(), login, "secret123");
     args.insert(args.begin(), "config=" + config);
     return RunVeskCliProgram(Cli, args);
+  }
+
+  // The shared files of `login` as its vesk-cli configuration lists them: a
+  // window started as the same user must list them too, or its connection's
+  // shared-list exchange makes the server forget them.
+  std::string SharedGedcomsOf(const std::string& login) const {
+    std::ifstream in(Root + login + ".xml");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t begin = text.find("<gedcoms>");
+    const size_t end = text.find("</gedcoms>");
+    if (begin == std::string::npos || end == std::string::npos) return {};
+    return text.substr(begin, end + 10 - begin);
   }
 
   const std::string& Log() {

@@ -55,7 +55,7 @@ class VeskSearchRealServerTest : public VeskWindowTest {
     ASSERT_TRUE(Started) << Real->Error;
     // The user is cat, in London.
     WriteConfig("<account><login>cat</login><password>secret123</password></account><server>" +
-                Real->Url() + "</server>");
+                Real->Url() + "</server>" + Real->SharedGedcomsOf("cat"));
     Start();
     OnDialog = [](QDialog& dialog) {
       dialog.findChild<QPushButton*>("ButtonConnect")->click();
