@@ -13,6 +13,7 @@
 #include "forms/featurepages.h"
 #include "forms/form_main.h"
 #include "forms/form_news.h"
+#include "forms/singleinstance.h"
 #include "kintrail/platform_qt/qtdatetime.h"
 
 namespace {
@@ -48,7 +49,9 @@ void EndOnSignals(QObject* parent) {
     char byte = 0;
     [[maybe_unused]] const ssize_t read = ::read(SignalPipe[1], &byte, 1);
     SetApplicationTerminating(true);
-    QCoreApplication::quit();
+    // exit(), not quit(): quit() asks the windows to close first, and the
+    // main window only hides, which cancelled it.
+    QCoreApplication::exit(0);
   });
   struct sigaction action {};
   action.sa_handler = NoteSignal;
@@ -79,6 +82,11 @@ void ShowMainWindowAtStart() {
   if (!Params().HasParam("minimized")) FormMain->show();
 }
 
+void ShowMainWindowOnRequest(TSingleInstance& instance) {
+  QObject::connect(&instance, &TSingleInstance::ShowRequested, FormMain,
+                   [] { Guarded([] { FormMain->ActionRestore->trigger(); }); });
+}
+
 void DestroyApplicationWindows() {
   Destroy(FormNews);
   Destroy(FormRequests);
@@ -102,9 +110,14 @@ int RunVesk(int argc, char** argv) {
   kt::InstallQtMessagePump();
   EndOnSignals(&application);
 
+  // A second start brings the running client's window up and ends.
+  TSingleInstance instance;
+  if (instance.HandOverToRunningInstance()) return 0;
+
   int result = 0;
   try {
     CreateApplicationWindows();
+    ShowMainWindowOnRequest(instance);
     ShowMainWindowAtStart();
     result = application.exec();
   } catch (...) {

@@ -274,6 +274,10 @@ void TFormMain::FormActivate() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* e) {
+  if (ApplicationTerminating()) {
+    e->accept();
+    return;
+  }
   // Closing only hides the window in the notification area.
   e->ignore();
   hide();
@@ -288,6 +292,8 @@ void TFormMain::changeEvent(QEvent* e) {
 }
 
 void TFormMain::ApplicationException(std::exception_ptr error) {
+  // A request given up because the program ends is no news to the user.
+  if (ApplicationTerminating()) return;
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
@@ -364,7 +370,9 @@ void TFormMain::RequestCheckerFinished() {
 void TFormMain::ActionQuitExecute() {
   Config().Save();  // a failure is shown and the program keeps running
   SetApplicationTerminating(true);
-  QCoreApplication::quit();
+  // Not quit(): that first asks every window to close, and this window's
+  // close only hides it, which cancelled the quit of a shown window.
+  QCoreApplication::exit(0);
 }
 
 void TFormMain::ActionConnectExecute() {

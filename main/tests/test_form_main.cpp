@@ -8,6 +8,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
 #include "kintrail/platform/atomicfile.h"
@@ -20,6 +22,7 @@
 #include "forms/form_config.h"
 #include "forms/form_connect.h"
 #include "forms/form_news.h"
+#include "forms/singleinstance.h"
 #include "kintrail/testing/screenshot.h"
 #include "windowfixture.h"
 
@@ -192,6 +195,62 @@ TEST_F(VeskWindowTest, CloseHidesQuitSavesAndEnds) {
   FormMain->ActionQuit->trigger();
   EXPECT_TRUE(ApplicationTerminating());
   EXPECT_NE(kt::ReadWholeFile(Path).find("<login>zoe</login>"), std::string::npos);
+}
+
+// Quit ends the running program from any state of the window: shown (File
+// menu, Ctrl+Q) or hidden in the tray (the tray menu's Quit).
+TEST_F(VeskWindowTest, QuitEndsTheEventLoopFromAnyWindowState) {
+  Start();
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"File menu, window shown", [] { FormMain->ActionQuit->trigger(); }},
+      {"Ctrl+Q, window shown",
+       [] {
+         FormMain->activateWindow();
+         QTest::keyClick(FormMain, Qt::Key_Q, Qt::ControlModifier);
+       }},
+      {"tray menu, window hidden",
+       [] {
+         FormMain->close();
+         FormMain->ActionQuit->trigger();
+       }},
+  };
+  for (const auto& [way, quit] : ways) {
+    SetApplicationTerminating(false);
+    FormMain->ActionRestore->trigger();
+    ASSERT_TRUE(FormMain->isVisible()) << way;
+    std::filesystem::remove(Path);
+    QTimer::singleShot(0, quit);
+    // A quit that does not end the loop is caught here.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0) << way;
+    EXPECT_TRUE(ApplicationTerminating()) << way;
+    EXPECT_TRUE(std::filesystem::exists(Path)) << way << ": configuration saved";
+  }
+  SetApplicationTerminating(false);
+}
+
+// A second start hands over to the first: the first shows its window (from
+// the tray too) and the second ends. A socket left by a crashed first is
+// taken over by the next start.
+TEST_F(VeskWindowTest, SecondStartBringsTheFirstWindowUp) {
+  Start();
+  const QString name = QStringLiteral("kintrail-vesk-test-%1").arg(QCoreApplication::applicationPid());
+  auto first = std::make_unique<TSingleInstance>(name);
+  ASSERT_FALSE(first->HandOverToRunningInstance()) << "nobody runs yet: the first listens";
+  ShowMainWindowOnRequest(*first);
+  FormMain->close();
+  ASSERT_FALSE(FormMain->isVisible());
+
+  TSingleInstance second(name);
+  EXPECT_TRUE(second.HandOverToRunningInstance()) << "the second hands over";
+  EXPECT_TRUE(WaitUntil([] { return FormMain->isVisible(); }));
+
+  first.reset();
+  TSingleInstance next(name);
+  EXPECT_FALSE(next.HandOverToRunningInstance()) << "the first is gone: the next one runs";
 }
 
 TEST_F(VeskWindowTest, QuitThatCannotSaveShowsTheErrorAndKeepsRunning) {
