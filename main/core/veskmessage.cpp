@@ -25,6 +25,13 @@ const std::map<uint16_t, std::string>& StringTable() {
       {1287, "One of your request has been answered."},
       {1288, "You received a new request and an answer to one of your request."},
       {1289, "Checking for new requests..."},
+      {1290,
+       "No web browser could be started for this page.\nTo see it, copy its address into "
+       "your browser:\n\n%s"},
+      {1291, "Account: %s"},
+      {1292,
+       "Kintrail keeps running here, in the notification area. To end it, choose Quit in "
+       "its menu."},
       {2305, "Sending..."},
       {2306, "Waiting for response..."},
       {2307, "Receiving..."},

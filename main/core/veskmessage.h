@@ -18,6 +18,10 @@ constexpr uint16_t NewRequest = 1286;
 constexpr uint16_t RequestAnswered = 1287;
 constexpr uint16_t NewRequestAndAnswer = 1288;
 constexpr uint16_t CheckingRequests = 1289;
+// Beyond the design's table.
+constexpr uint16_t NoBrowser = 1290;      // "%s": the address
+constexpr uint16_t AccountOnline = 1291;  // "%s": the login
+constexpr uint16_t KeepsRunningInTray = 1292;
 constexpr uint16_t WebSending = 2305;
 constexpr uint16_t WebWaiting = 2306;
 constexpr uint16_t WebReceiving = 2307;

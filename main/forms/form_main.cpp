@@ -159,6 +159,9 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   StatusPanel1->setMinimumWidth(StatusPanelWidth);
   statusBar()->addWidget(StatusPanel0);
   statusBar()->addWidget(StatusPanel1, 1);
+  StatusPanelAccount = new QLabel(this);
+  StatusPanelAccount->setObjectName("StatusPanelAccount");
+  statusBar()->addPermanentWidget(StatusPanelAccount);
 
   PopupMenuTray = new QMenu(this);
   PopupMenuTray->setObjectName("PopupMenuTray");
@@ -192,8 +195,12 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     }
   }
 
-  // 5. The general error display.
+  // 5. The general error display; a page that no browser could show is
+  // said so, with its address to copy.
   SetApplicationExceptionHandler([this](std::exception_ptr error) { ApplicationException(error); });
+  SetOpenFailureHandler([](const std::string& address) {
+    ShowWarningMessage(FormatMessage(msg::NoBrowser, address.c_str()));
+  });
 
   // 6. The request checker's notifications.
   TRequestChecker* checker = Config().RequestChecker.get();
@@ -216,6 +223,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
 TFormMain::~TFormMain() {
   SetApplicationExceptionHandler(nullptr);
+  SetOpenFailureHandler(nullptr);
   TWebClientFactory& session = *Globals().WebClientFactory;
   session.OnConnect = nullptr;
   session.OnDisconnect = nullptr;
@@ -278,9 +286,16 @@ void TFormMain::closeEvent(QCloseEvent* e) {
     e->accept();
     return;
   }
-  // Closing only hides the window in the notification area.
+  // Closing only hides the window in the notification area; the first time,
+  // the tray says so (a user who closed a window expects the program gone).
   e->ignore();
   hide();
+  if (!TrayNoticeGiven_) {
+    TrayNoticeGiven_ = true;
+    if (TrayIcon->isVisible())
+      TrayIcon->showMessage(Message(msg::Caption), Message(msg::KeepsRunningInTray),
+                            QSystemTrayIcon::Information);
+  }
 }
 
 void TFormMain::changeEvent(QEvent* e) {
@@ -316,6 +331,11 @@ void TFormMain::ApplicationException(std::exception_ptr error) {
 
 void TFormMain::WebClientFactoryConnect() {
   SetStatus(StatusPanel0, Message(msg::Online));
+  const TAccount* account = Globals().WebClientFactory->Account;
+  SetStatus(StatusPanelAccount,
+            account ? QString::fromStdString(
+                          FormatMessage(msg::AccountOnline, account->Login.c_str()))
+                    : QString());
   SetTrayIcon(artwork::TrayOnline);
   TWebClientFactory& session = *Globals().WebClientFactory;
   if (FormNews) FormNews->Navigate(session.NewsURL);
@@ -328,6 +348,7 @@ void TFormMain::WebClientFactoryConnect() {
 
 void TFormMain::WebClientFactoryDisconnect() {
   SetStatus(StatusPanel0, Message(msg::Offline));
+  SetStatus(StatusPanelAccount, QString());
   SetTrayIcon(artwork::TrayOffline);
   ActionConnect->setEnabled(true);
   ActionDisconnect->setEnabled(false);

@@ -1,6 +1,7 @@
 // The main window and its two dialogs, started as the program starts them.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -8,6 +9,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -251,6 +253,70 @@ TEST_F(VeskWindowTest, SecondStartBringsTheFirstWindowUp) {
   first.reset();
   TSingleInstance next(name);
   EXPECT_FALSE(next.HandOverToRunningInstance()) << "the first is gone: the next one runs";
+}
+
+// A page that no browser shows (no opener, or one that finds no browser)
+// is said so with its address to copy; a browser that comes up says nothing.
+TEST_F(VeskWindowTest, PageThatNoBrowserShowsIsSaidWithItsAddress) {
+  Start();
+  SetShellHandler(nullptr);  // the real desktop hand-off
+  QTemporaryDir bin;
+  ASSERT_TRUE(bin.isValid());
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.path().toLocal8Bit());
+  struct Case {
+    const char* Name;
+    const char* Opener;  // script of a stand-in xdg-open, none when null
+    bool Told;
+  };
+  const Case cases[] = {
+      {"no opener at all", nullptr, true},
+      {"the opener finds no browser", "#!/bin/sh\nexit 3\n", true},
+      {"the browser refuses to run", "#!/bin/sh\nexit 4\n", true},
+      {"a browser comes up", "#!/bin/sh\nexit 0\n", false},
+  };
+  const std::string address = Server.Url() + "/web/_client/softlinks.asp?folder=help";
+  for (const Case& c : cases) {
+    QFile opener(bin.path() + "/xdg-open");
+    opener.remove();
+    if (c.Opener) {
+      ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+      opener.write(c.Opener);
+      opener.close();
+      opener.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    }
+    Boxes.clear();
+    FormMain->ActionWebHelp->trigger();
+    if (c.Told) {
+      ASSERT_TRUE(WaitUntil([&] { return !Boxes.empty(); })) << c.Name;
+      EXPECT_EQ(Boxes[0].Icon, QMessageBox::Warning) << c.Name;
+      EXPECT_NE(Boxes[0].Text.find("No web browser could be started"), std::string::npos);
+      EXPECT_NE(Boxes[0].Text.find(address), std::string::npos) << Boxes[0].Text;
+    } else {
+      EXPECT_FALSE(WaitUntil([&] { return !Boxes.empty(); }, std::chrono::seconds(2))) << c.Name;
+    }
+  }
+  qputenv("PATH", path);
+}
+
+// Beyond the design: the status bar names the account that is online, and the
+// first close to the tray is announced there once.
+TEST_F(VeskWindowTest, StatusBarNamesTheAccountAndTheFirstCloseIsAnnounced) {
+  OnDialog = [](QDialog& dialog) { return ConnectWith(dialog, "right"); };
+  Start();
+  auto* account = FormMain->findChild<QLabel*>("StatusPanelAccount");
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(account->text(), "");
+  FormMain->ActionConnect->trigger();
+  ExpectOnline(true);
+  EXPECT_EQ(account->text(), "Account: ann");
+  FormMain->ActionDisconnect->trigger();
+  EXPECT_EQ(account->text(), "");
+
+  EXPECT_FALSE(FormMain->TrayNoticeGiven());
+  FormMain->close();
+  EXPECT_TRUE(FormMain->TrayNoticeGiven());
+  EXPECT_FALSE(FormMain->isVisible());
 }
 
 TEST_F(VeskWindowTest, QuitThatCannotSaveShowsTheErrorAndKeepsRunning) {
