@@ -270,7 +270,12 @@ void TFormMain::CopySettingsToSession() {
 
 bool TFormMain::event(QEvent* e) {
   const bool handled = QMainWindow::event(e);
-  if (e->type() == QEvent::WindowActivate && FirstActivation) Guarded([this] { FormActivate(); });
+  // Not from inside the activation: FormActivate moves the news window (a
+  // top-level until then, with the embedded browser) into the page area,
+  // which destroys its native window, while Qt's activation handling goes on
+  // with the window pointers it took before and crashed on the freed one.
+  if (e->type() == QEvent::WindowActivate && FirstActivation)
+    QTimer::singleShot(0, this, [this] { Guarded([this] { FormActivate(); }); });
   return handled;
 }
 

@@ -199,6 +199,21 @@ TEST_F(VeskWindowTest, CloseHidesQuitSavesAndEnds) {
   EXPECT_NE(kt::ReadWholeFile(Path).find("<login>zoe</login>"), std::string::npos);
 }
 
+// The first activation shows the news page once the activation is handled,
+// not from inside it: moving the embedded browser's window into the page
+// area there destroyed a native window that the window system's activation
+// handling still used (a crash at the first start under a window manager).
+TEST_F(VeskWindowTest, FirstActivationShowsTheNewsPageAfterTheActivation) {
+  Start({"Minimized"}, true);  // no activation of its own
+  ASSERT_TRUE(FormMain->FirstActivation);
+  ASSERT_NE(FormMain->CurrentPage(), FormNews);
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(FormMain, &activate);
+  EXPECT_NE(FormMain->CurrentPage(), FormNews) << "not inside the activation";
+  EXPECT_TRUE(WaitUntil([] { return FormMain->CurrentPage() == FormNews; }));
+  EXPECT_EQ(Dialogs.size(), 1u) << "the login dialog without autoconnect";
+}
+
 // Quit ends the running program from any state of the window: shown (File
 // menu, Ctrl+Q) or hidden in the tray (the tray menu's Quit).
 TEST_F(VeskWindowTest, QuitEndsTheEventLoopFromAnyWindowState) {
