@@ -54,6 +54,13 @@ QRect TreeLayout::Stretched(QRect design) const {
   return {left, top, right - left, bottom - top};
 }
 
+QRect TreeLayout::Inside(QRect designFrame, QRect designBox) const {
+  return Stretched(designFrame)
+      .adjusted(designBox.left() - designFrame.left(), designBox.top() - designFrame.top(),
+                designBox.right() - designFrame.right(),
+                designBox.bottom() - designFrame.bottom());
+}
+
 QRect TreeLayout::Fixed(QRect design) const {
   const int centreX = MapX(design.x() + design.width() / 2.0);
   const int centreY = MapY(design.y() + design.height() / 2.0);

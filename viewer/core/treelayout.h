@@ -18,6 +18,9 @@ class TreeLayout {
 
   // A box, a frame or anything else that spans a column: it widens with it.
   QRect Stretched(QRect design) const;
+  // A box inside its frame: the frame stretches, the box keeps its designed
+  // margins to the frame's edges.
+  QRect Inside(QRect designFrame, QRect designBox) const;
   // A button or a picture: its size stays, its centre follows the columns.
   QRect Fixed(QRect design) const;
   // A connector: its thickness stays; a vertical one lengthens with the

@@ -171,31 +171,28 @@ void FPrincipal::BuildMenus() {
 
 void FPrincipal::InitControlPosition() {
   const TreeLayout layout(canvas->size());
-  auto stretched = [&](QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(layout.Stretched(QRect(x, y, width, height)));
-  };
   auto fixed = [&](QWidget* w, int x, int y, int width, int height) {
     w->setGeometry(layout.Fixed(QRect(x, y, width, height)));
   };
   auto line = [&](QWidget* w, int x, int y, int width, int height) {
     w->setGeometry(layout.Line(QRect(x, y, width, height)));
   };
-  stretched(LIndiv[0], 222, 152, 166, 66);
-  stretched(LIndiv[1], 412, 52, 166, 67);
-  stretched(LIndiv[2], 412, 262, 166, 67);
-  const int grandparentTops[4] = {12, 102, 212, 302};
-  for (int k = 3; k < 7; ++k) stretched(LIndiv[k], 602, grandparentTops[k - 3], 166, 67);
-  stretched(LSpouse, 222, 302, 166, 66);
-  stretched(LChildren[0], 12, 12, 165, 67);
-  for (int b = 1; b < kChildPlaces; ++b) stretched(LChildren[b], 12, 12 + 80 * b, 166, 67);
-
-  stretched(SlblBG[0], 220, 150, 171, 71);
-  stretched(SlblBG[7], 220, 300, 171, 71);
-  stretched(SlblBG[1], 410, 50, 171, 71);
-  stretched(SlblBG[2], 410, 260, 171, 71);
+  // Frames and the boxes inside them.
+  auto framed = [&](FilledShape* frame, QWidget* box, QRect frameRect, QRect boxRect) {
+    frame->setGeometry(layout.Stretched(frameRect));
+    box->setGeometry(layout.Inside(frameRect, boxRect));
+  };
+  framed(SlblBG[0], LIndiv[0], {220, 150, 171, 71}, {222, 152, 166, 66});
+  framed(SlblBG[1], LIndiv[1], {410, 50, 171, 71}, {412, 52, 166, 67});
+  framed(SlblBG[2], LIndiv[2], {410, 260, 171, 71}, {412, 262, 166, 67});
   const int frameTops[4] = {10, 100, 210, 300};
-  for (int i = 3; i < 7; ++i) stretched(SlblBG[i], 600, frameTops[i - 3], 171, 71);
-  for (int b = 0; b < kChildPlaces; ++b) stretched(SlblBG[8 + b], 10, 10 + 80 * b, 171, 71);
+  for (int k = 3; k < 7; ++k)
+    framed(SlblBG[k], LIndiv[k], {600, frameTops[k - 3], 171, 71},
+           {602, frameTops[k - 3] + 2, 166, 67});
+  framed(SlblBG[7], LSpouse, {220, 300, 171, 71}, {222, 302, 166, 66});
+  framed(SlblBG[8], LChildren[0], {10, 10, 171, 71}, {12, 12, 165, 67});
+  for (int b = 1; b < kChildPlaces; ++b)
+    framed(SlblBG[8 + b], LChildren[b], {10, 10 + 80 * b, 171, 71}, {12, 12 + 80 * b, 166, 67});
 
   for (int b = 0; b < kChildPlaces; ++b) line(SLineChild[b], 180, 45 + 80 * b, 18, 3);
   line(SLine[12], 195, 45, 3, 402);

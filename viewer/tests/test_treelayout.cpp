@@ -15,6 +15,7 @@ TEST(TreeLayout, DesignedSizeKeepsEveryPosition) {
       EXPECT_EQ(layout.Stretched(r), r);
       EXPECT_EQ(layout.Fixed(r), r);
       EXPECT_EQ(layout.Line(r), r);
+
       EXPECT_EQ(layout.BottomAnchored(r), r);
     }
   }
@@ -45,6 +46,9 @@ TEST(TreeLayout, LargerWindowWidensColumnsAndCentresTheTree) {
   EXPECT_EQ(parentsLine.top(), toFather.top());
   EXPECT_GE(parentsLine.bottom(), toMother.top() + 1);
   EXPECT_LE(parentsLine.bottom(), toMother.bottom());
+  // A box keeps its designed margins inside its widened frame.
+  EXPECT_EQ(layout.Inside(QRect(220, 150, 171, 71), QRect(222, 152, 166, 66)),
+            primary.adjusted(2, 2, -3, -3));
   // A button under the primary box stays centred under it.
   const QRect button = layout.Fixed(QRect(225, 225, 161, 26));
   EXPECT_EQ(button.size(), QSize(161, 26));
