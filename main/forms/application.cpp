@@ -49,8 +49,8 @@ void EndOnSignals(QObject* parent) {
     char byte = 0;
     [[maybe_unused]] const ssize_t read = ::read(SignalPipe[1], &byte, 1);
     SetApplicationTerminating(true);
-    // exit(), not quit(): quit() asks the windows to close first, and the
-    // main window only hides, which cancelled it.
+    // exit(), not quit(): since Qt 6.5 quit() asks the windows to close
+    // first and gives up when one stays open; the main window only hides.
     QCoreApplication::exit(0);
   });
   struct sigaction action {};

@@ -396,8 +396,8 @@ void TFormMain::RequestCheckerFinished() {
 void TFormMain::ActionQuitExecute() {
   Config().Save();  // a failure is shown and the program keeps running
   SetApplicationTerminating(true);
-  // Not quit(): that first asks every window to close, and this window's
-  // close only hides it, which cancelled the quit of a shown window.
+  // Not quit(): since Qt 6.5 that first asks every window to close and gives
+  // up when one stays open, and this window's close only hides it.
   QCoreApplication::exit(0);
 }
 

@@ -1,6 +1,7 @@
 // The main window and its two dialogs, started as the program starts them.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -214,6 +215,12 @@ TEST_F(VeskWindowTest, FirstActivationShowsTheNewsPageAfterTheActivation) {
   EXPECT_EQ(Dialogs.size(), 1u) << "the login dialog without autoconnect";
 }
 
+// A top-level window that refuses to close.
+class StaysOpenWindow : public QWidget {
+ protected:
+  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
 // Quit ends the running program from any state of the window: shown (File
 // menu, Ctrl+Q) or hidden in the tray (the tray menu's Quit).
 TEST_F(VeskWindowTest, QuitEndsTheEventLoopFromAnyWindowState) {
@@ -229,6 +236,16 @@ TEST_F(VeskWindowTest, QuitEndsTheEventLoopFromAnyWindowState) {
        [] {
          FormMain->close();
          FormMain->ActionQuit->trigger();
+       }},
+      // Another window that does not close on request stays up: since Qt
+      // 6.5, QCoreApplication::quit() gives up then, after the main window's
+      // close has hidden it.
+      {"File menu, a window that stays open",
+       [] {
+         auto* stays = new StaysOpenWindow;
+         stays->show();
+         FormMain->ActionQuit->trigger();
+         delete stays;
        }},
   };
   for (const auto& [way, quit] : ways) {
