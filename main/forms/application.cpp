@@ -119,7 +119,9 @@ int RunVesk(int argc, char** argv) {
     CreateApplicationWindows();
     ShowMainWindowOnRequest(instance);
     ShowMainWindowAtStart();
-    result = application.exec();
+    // A signal during the start-up (while the automatic login waited on the
+    // server) came before the loop: exec() would forget it.
+    if (!ApplicationTerminating()) result = application.exec();
   } catch (...) {
     ShowStandardExceptionDisplay(std::current_exception());
     result = 1;
