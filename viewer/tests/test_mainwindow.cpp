@@ -519,6 +519,7 @@ TEST_F(MainWindowTest, RawDataWindowGrows) {
     dialog.resize(800, 600);
     QApplication::processEvents();
     textLarger = infos.TInfos->size();
+    kt::testing::SaveScreenshot(dialog, "viewer_rawdata_large");
   };
   Click(Button("BInfoIndiv"));
   EXPECT_EQ(atDefault, QSize(417, 330));
