@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 
+#include "core/veskglobals.h"
 #include "core/webclient.h"
 #include "kintrail/platform/messagepump.h"
 
@@ -121,6 +122,10 @@ void TCurlDriver::WaitFor(const std::shared_ptr<TTransfer>& transfer) {
     Step();
     if (transfer->Done && transfer->Pending.empty() && !transfer->Delivering) return;
     if (!transfer->Running && !transfer->Done) return;  // removed without finishing
+    if (ApplicationTerminating()) {
+      Abort(*transfer);
+      return;
+    }
     curl_multi_poll(Multi, nullptr, 0, PollTimeoutMs, nullptr);
     kt::ProcessPendingMessages();
   }

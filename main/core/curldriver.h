@@ -48,6 +48,9 @@ struct TTransfer {
   bool HeadersComplete = false;
   bool SendBegun = false;
   bool SendEnded = false;
+  // Largest reply accepted; a longer one ends the transfer with TooLarge set.
+  int64_t MaxReplyBytes = INT64_MAX;
+  bool TooLarge = false;
 
   bool Running = false;  // inside the multi handle
   bool Done = false;
@@ -70,7 +73,9 @@ class TCurlDriver : public QObject {
   // Takes the transfer out of the multi handle; it counts as done, aborted.
   void Abort(TTransfer& transfer);
   // Blocks until the transfer is done and its events are delivered, stepping
-  // the transfers and processing the application's pending messages.
+  // the transfers and processing the application's pending messages. When the
+  // program starts ending meanwhile (a signal, Quit), the transfer is
+  // aborted and the wait ends at once.
   void WaitFor(const std::shared_ptr<TTransfer>& transfer);
   // The client goes away: an unfinished transfer is left to finish alone for
   // up to `grace` (the logout request is given its chance to reach the server).

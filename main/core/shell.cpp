@@ -1,6 +1,7 @@
 #include "core/shell.h"
 
-#include <QDesktopServices>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
@@ -14,10 +15,27 @@ TShellHandler& Handler() {
   static TShellHandler handler;
   return handler;
 }
+
+TOpenFailureHandler& FailureHandler() {
+  static TOpenFailureHandler handler;
+  return handler;
+}
+
+// A desktop opener that fails does so at once; a failure reported after this
+// long is a browser that ran and ended badly, not one that never came up.
+constexpr qint64 OpenFailureWindowMs = 15000;
+
+void ReportOpenFailure(const std::string& target) {
+  if (FailureHandler()) FailureHandler()(target);
+}
 }  // namespace
 
 void SetShellHandler(TShellHandler handler) {
   Handler() = std::move(handler);
+}
+
+void SetOpenFailureHandler(TOpenFailureHandler handler) {
+  FailureHandler() = std::move(handler);
 }
 
 void RunProgram(const std::string& target) {
@@ -25,7 +43,27 @@ void RunProgram(const std::string& target) {
     Handler()(target, "");
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(target)));
+  // xdg-open itself rather than QDesktopServices, which cannot tell whether
+  // a browser came up: its exit status can.
+  const QString address = QUrl::fromUserInput(QString::fromStdString(target)).toString();
+  auto* opener = new QProcess(QCoreApplication::instance());
+  QElapsedTimer clock;
+  clock.start();
+  QObject::connect(opener, &QProcess::errorOccurred, opener,
+                   [opener, target](QProcess::ProcessError error) {
+                     if (error != QProcess::FailedToStart) return;
+                     ReportOpenFailure(target);
+                     opener->deleteLater();
+                   });
+  QObject::connect(opener, &QProcess::finished, opener,
+                   [opener, clock, target](int exitCode, QProcess::ExitStatus status) {
+                     if ((status != QProcess::NormalExit || exitCode != 0) &&
+                         clock.elapsed() < OpenFailureWindowMs)
+                       ReportOpenFailure(target);
+                     opener->deleteLater();
+                   });
+  opener->setProcessChannelMode(QProcess::ForwardedChannels);
+  opener->start(QStringLiteral("xdg-open"), {address});
 }
 
 void StartProgram(const std::string& program, const std::string& parameters) {

@@ -4,9 +4,15 @@
 #include <functional>
 #include <string>
 
-// Opens `target` (a URL or a file) with the desktop's default action; does not
-// wait and reports nothing.
+// Opens `target` (a URL or a file) with the desktop's default action
+// (xdg-open); does not wait. When it cannot be started, or gives up at once
+// (no browser, or one that refuses to run), the failure handler is told.
 void RunProgram(const std::string& target);
+
+// Receives the targets that could not be opened (the window shows the
+// address to copy). Nothing is reported without one.
+using TOpenFailureHandler = std::function<void(const std::string& target)>;
+void SetOpenFailureHandler(TOpenFailureHandler handler);
 
 // Opens the server's page for `folder` ("register", "support", "help", "news",
 // "download"): server + "/web/_client/softlinks.asp?folder=" + folder, with

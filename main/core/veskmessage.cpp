@@ -30,6 +30,13 @@ const std::map<uint16_t, std::string>& StringTable() {
       {1287, "One of your request has been answered."},
       {1288, "You received a new request and an answer to one of your request."},
       {1289, "Checking for new requests..."},
+      {1290,
+       "No web browser could be started for this page.\nTo see it, copy its address into "
+       "your browser:\n\n%s"},
+      {1291, "Account: %s"},
+      {1292,
+       "Kintrail keeps running here, in the notification area. To end it, choose Quit in "
+       "its menu."},
       {1540, "Are you sure you want to delete this question ?"},
       {1541, "Are you sure you want to refuse this question ?"},
       {1542, "Can't accept request, gedcom is not shared anymore or has been updated"},

@@ -7,6 +7,7 @@
 
 #include "core/curldriver.h"
 #include "core/veskerrors.h"
+#include "core/veskglobals.h"
 #include "core/xmlparser.h"
 
 namespace {
@@ -81,6 +82,12 @@ size_t ReadBody(char* buffer, size_t size, size_t count, void* userData) {
 size_t WriteBody(char* data, size_t size, size_t count, void* userData) {
   auto* transfer = static_cast<TTransfer*>(userData);
   const size_t n = size * count;
+  if (static_cast<int64_t>(transfer->Received.size() + n) > transfer->MaxReplyBytes) {
+    // Checked before storing: the reply is dropped and curl ends the transfer.
+    transfer->TooLarge = true;
+    transfer->Received = std::string();
+    return CURL_WRITEFUNC_ERROR;
+  }
   transfer->Received.append(data, n);
   transfer->Queue(TTransferEvent::DocData, static_cast<int64_t>(n));
   return n;
@@ -106,6 +113,10 @@ size_t ReceiveHeader(char* data, size_t size, size_t count, void* userData) {
   } else if (StartsWithNoCase(line, "Content-Length:")) {
     int length = -1;
     transfer->HeaderContentLength = TryParseInt(Trim(line.substr(15)), length) ? length : -1;
+    if (transfer->HeaderContentLength > transfer->MaxReplyBytes) {
+      transfer->TooLarge = true;  // announced too large: not even started
+      return 0;
+    }
   } else if (line.empty() && transfer->StatusCode >= 200 && !transfer->HeadersComplete) {
     if (transfer->IsPost && !transfer->SendEnded) {
       transfer->SendEnded = true;
@@ -134,6 +145,10 @@ int ConnectionReady(void* userData, char*, char*, int, int) {
 
 }  // namespace
 
+EReplyTooLargeError::EReplyTooLargeError(int64_t limit)
+    : std::runtime_error("The server's reply is larger than " + std::to_string(limit >> 20) +
+                         " MB; the transfer was stopped") {}
+
 EHttpError::EHttpError(int statusCode, const std::string& reasonPhrase)
     : std::runtime_error(reasonPhrase.empty() ? "HTTP error " + std::to_string(statusCode)
                                               : reasonPhrase),
@@ -143,6 +158,7 @@ TWebClient::TWebClient(QObject* owner) : QObject(owner) {}
 
 TWebClient::TWebClient(const TWebClient& source, QObject* owner) : QObject(owner) {
   SetBaseURL(source.BaseURL_);
+  MaxReplyBytes = source.MaxReplyBytes;
   Cookie = source.Cookie;
   Proxy = source.Proxy;
   ProxyPort = source.ProxyPort;
@@ -192,6 +208,7 @@ void TWebClient::Start(bool isPost, const std::string& path, const std::string& 
   auto transfer = std::make_shared<TTransfer>();
   transfer->Client = this;
   transfer->IsPost = isPost;
+  transfer->MaxReplyBytes = MaxReplyBytes;
   if (isPost) transfer->SendBuffer = body;
   const std::string url = BaseURL_ + path;
   std::string scheme = "http";
@@ -276,6 +293,9 @@ void TWebClient::Start(bool isPost, const std::string& path, const std::string& 
 
   TCurlDriver::Instance().WaitFor(transfer);
   transfer->SendBuffer.clear();
+  if (transfer->TooLarge) throw EReplyTooLargeError(MaxReplyBytes);
+  if (transfer->Result == CURLE_ABORTED_BY_CALLBACK && ApplicationTerminating())
+    throw ETransferCancelledError();
   if (transfer->Result != CURLE_OK) {
     const std::string detail =
         transfer->ErrorBuffer[0] ? transfer->ErrorBuffer : curl_easy_strerror(transfer->Result);

@@ -20,6 +20,18 @@ class EHttpError : public std::runtime_error {
   int StatusCode;
 };
 
+// The reply grew beyond TWebClient::MaxReplyBytes; the transfer was stopped.
+class EReplyTooLargeError : public std::runtime_error {
+ public:
+  explicit EReplyTooLargeError(int64_t limit);
+};
+
+// A synchronous request given up because the program is ending.
+class ETransferCancelledError : public std::runtime_error {
+ public:
+  ETransferCancelledError() : std::runtime_error("The transfer was stopped: the program is ending") {}
+};
+
 // A request on a client whose previous request is still running.
 class EHttpBusyError : public std::runtime_error {
  public:
@@ -42,7 +54,8 @@ class TWebClient : public QObject {
   };
 
   explicit TWebClient(QObject* owner = nullptr);
-  // Copies BaseURL, Cookie, the proxy settings and XMLParser; nothing else.
+  // Copies BaseURL, MaxReplyBytes, Cookie, the proxy settings and XMLParser;
+  // nothing else.
   explicit TWebClient(const TWebClient& source, QObject* owner = nullptr);
   ~TWebClient() override;
 
@@ -59,6 +72,11 @@ class TWebClient : public QObject {
   std::string ProxyUsername;
   std::string ProxyPassword;
   std::string Agent;
+  // The largest reply taken in, generous for the largest page (an extract
+  // of tens of megabytes); a reply that grows beyond it (a server, or anyone
+  // on the path, that sends without end) is stopped with EReplyTooLargeError.
+  static constexpr int64_t DefaultMaxReplyBytes = int64_t{256} << 20;
+  int64_t MaxReplyBytes = DefaultMaxReplyBytes;
 
   // POSTs `body` (any bytes, sent unchanged) to BaseURL + `path`. Synchronous:
   // returns when the reply is complete, raising every failure. Otherwise

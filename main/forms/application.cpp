@@ -14,6 +14,7 @@
 #include "forms/featurepages.h"
 #include "forms/form_main.h"
 #include "forms/form_news.h"
+#include "forms/singleinstance.h"
 #include "kintrail/platform_qt/qtdatetime.h"
 
 namespace {
@@ -49,7 +50,9 @@ void EndOnSignals(QObject* parent) {
     char byte = 0;
     [[maybe_unused]] const ssize_t read = ::read(SignalPipe[1], &byte, 1);
     SetApplicationTerminating(true);
-    QCoreApplication::quit();
+    // exit(), not quit(): since Qt 6.5 quit() asks the windows to close
+    // first and gives up when one stays open; the main window only hides.
+    QCoreApplication::exit(0);
   });
   struct sigaction action {};
   action.sa_handler = NoteSignal;
@@ -80,6 +83,11 @@ void ShowMainWindowAtStart() {
   if (!Params().HasParam("minimized")) FormMain->show();
 }
 
+void ShowMainWindowOnRequest(TSingleInstance& instance) {
+  QObject::connect(&instance, &TSingleInstance::ShowRequested, FormMain,
+                   [] { Guarded([] { FormMain->ActionRestore->trigger(); }); });
+}
+
 void DestroyApplicationWindows() {
   Destroy(FormNews);
   Destroy(FormRequests);
@@ -104,11 +112,18 @@ int RunVesk(int argc, char** argv) {
   bngt32qt::InstallQtPresenter();  // the compression library's boxes
   EndOnSignals(&application);
 
+  // A second start brings the running client's window up and ends.
+  TSingleInstance instance;
+  if (instance.HandOverToRunningInstance()) return 0;
+
   int result = 0;
   try {
     CreateApplicationWindows();
+    ShowMainWindowOnRequest(instance);
     ShowMainWindowAtStart();
-    result = application.exec();
+    // A signal during the start-up (while the automatic login waited on the
+    // server) came before the loop: exec() would forget it.
+    if (!ApplicationTerminating()) result = application.exec();
   } catch (...) {
     ShowStandardExceptionDisplay(std::current_exception());
     result = 1;

@@ -6,6 +6,9 @@
 void CreateApplicationWindows();
 // Shows the main window unless the program starts in the tray (minimized).
 void ShowMainWindowAtStart();
+class TSingleInstance;
+// A later start of the program brings the main window up (from the tray too).
+void ShowMainWindowOnRequest(TSingleInstance& instance);
 // Destroys the windows, in the reverse order.
 void DestroyApplicationWindows();
 

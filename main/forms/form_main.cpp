@@ -159,6 +159,9 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   StatusPanel1->setMinimumWidth(StatusPanelWidth);
   statusBar()->addWidget(StatusPanel0);
   statusBar()->addWidget(StatusPanel1, 1);
+  StatusPanelAccount = new QLabel(this);
+  StatusPanelAccount->setObjectName("StatusPanelAccount");
+  statusBar()->addPermanentWidget(StatusPanelAccount);
 
   PopupMenuTray = new QMenu(this);
   PopupMenuTray->setObjectName("PopupMenuTray");
@@ -192,8 +195,12 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     }
   }
 
-  // 5. The general error display.
+  // 5. The general error display; a page that no browser could show is
+  // said so, with its address to copy.
   SetApplicationExceptionHandler([this](std::exception_ptr error) { ApplicationException(error); });
+  SetOpenFailureHandler([](const std::string& address) {
+    ShowWarningMessage(FormatMessage(msg::NoBrowser, address.c_str()));
+  });
 
   // 6. The request checker's notifications.
   TRequestChecker* checker = Config().RequestChecker.get();
@@ -216,6 +223,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
 TFormMain::~TFormMain() {
   SetApplicationExceptionHandler(nullptr);
+  SetOpenFailureHandler(nullptr);
   TWebClientFactory& session = *Globals().WebClientFactory;
   session.OnConnect = nullptr;
   session.OnDisconnect = nullptr;
@@ -255,7 +263,12 @@ void TFormMain::CopySettingsToSession() {
 
 bool TFormMain::event(QEvent* e) {
   const bool handled = QMainWindow::event(e);
-  if (e->type() == QEvent::WindowActivate && FirstActivation) Guarded([this] { FormActivate(); });
+  // Not from inside the activation: FormActivate moves the news window (a
+  // top-level until then, with the embedded browser) into the page area,
+  // which destroys its native window, while Qt's activation handling goes on
+  // with the window pointers it took before and crashed on the freed one.
+  if (e->type() == QEvent::WindowActivate && FirstActivation)
+    QTimer::singleShot(0, this, [this] { Guarded([this] { FormActivate(); }); });
   return handled;
 }
 
@@ -267,9 +280,20 @@ void TFormMain::FormActivate() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* e) {
-  // Closing only hides the window in the notification area.
+  if (ApplicationTerminating()) {
+    e->accept();
+    return;
+  }
+  // Closing only hides the window in the notification area; the first time,
+  // the tray says so (a user who closed a window expects the program gone).
   e->ignore();
   hide();
+  if (!TrayNoticeGiven_) {
+    TrayNoticeGiven_ = true;
+    if (TrayIcon->isVisible())
+      TrayIcon->showMessage(Message(msg::Caption), Message(msg::KeepsRunningInTray),
+                            QSystemTrayIcon::Information);
+  }
 }
 
 void TFormMain::changeEvent(QEvent* e) {
@@ -281,6 +305,8 @@ void TFormMain::changeEvent(QEvent* e) {
 }
 
 void TFormMain::ApplicationException(std::exception_ptr error) {
+  // A request given up because the program ends is no news to the user.
+  if (ApplicationTerminating()) return;
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
@@ -303,6 +329,11 @@ void TFormMain::ApplicationException(std::exception_ptr error) {
 
 void TFormMain::WebClientFactoryConnect() {
   SetStatus(StatusPanel0, Message(msg::Online));
+  const TAccount* account = Globals().WebClientFactory->Account;
+  SetStatus(StatusPanelAccount,
+            account ? QString::fromStdString(
+                          FormatMessage(msg::AccountOnline, account->Login.c_str()))
+                    : QString());
   SetTrayIcon(artwork::TrayOnline);
   TWebClientFactory& session = *Globals().WebClientFactory;
   if (FormNews) FormNews->Navigate(session.NewsURL);
@@ -315,6 +346,7 @@ void TFormMain::WebClientFactoryConnect() {
 
 void TFormMain::WebClientFactoryDisconnect() {
   SetStatus(StatusPanel0, Message(msg::Offline));
+  SetStatus(StatusPanelAccount, QString());
   SetTrayIcon(artwork::TrayOffline);
   ActionConnect->setEnabled(true);
   ActionDisconnect->setEnabled(false);
@@ -357,7 +389,9 @@ void TFormMain::RequestCheckerFinished() {
 void TFormMain::ActionQuitExecute() {
   Config().Save();  // a failure is shown and the program keeps running
   SetApplicationTerminating(true);
-  QCoreApplication::quit();
+  // Not quit(): since Qt 6.5 that first asks every window to close and gives
+  // up when one stays open, and this window's close only hides it.
+  QCoreApplication::exit(0);
 }
 
 void TFormMain::ActionConnectExecute() {

@@ -32,6 +32,9 @@ class TFormMain : public QMainWindow {
 
   QString StatusText(int panel) const;
   int TrayIconIndex() const { return TrayIconIndex_; }
+  // The first close to the tray said (in a tray message) that the program
+  // keeps running there.
+  bool TrayNoticeGiven() const { return TrayNoticeGiven_; }
 
   QToolBar* ToolBar;
   QToolButton* SpeedButtonNews;
@@ -42,6 +45,8 @@ class TFormMain : public QMainWindow {
   QStackedWidget* PageArea;
   QLabel* StatusPanel0;
   QLabel* StatusPanel1;
+  // Beyond the design: the account of the open session, empty offline.
+  QLabel* StatusPanelAccount;
   QMenu* MenuFile;
   QMenu* MenuOptions;
   QMenu* MenuHelp;
@@ -96,6 +101,7 @@ class TFormMain : public QMainWindow {
 
   QButtonGroup* SpeedButtons;
   int TrayIconIndex_ = 5;
+  bool TrayNoticeGiven_ = false;
 };
 
 extern TFormMain* FormMain;

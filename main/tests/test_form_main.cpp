@@ -1,6 +1,8 @@
 // The main window and its two dialogs, started as the program starts them.
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -8,6 +10,9 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
 #include "kintrail/platform/atomicfile.h"
@@ -20,6 +25,7 @@
 #include "forms/form_config.h"
 #include "forms/form_connect.h"
 #include "forms/form_news.h"
+#include "forms/singleinstance.h"
 #include "kintrail/testing/screenshot.h"
 #include "windowfixture.h"
 
@@ -192,6 +198,157 @@ TEST_F(VeskWindowTest, CloseHidesQuitSavesAndEnds) {
   FormMain->ActionQuit->trigger();
   EXPECT_TRUE(ApplicationTerminating());
   EXPECT_NE(kt::ReadWholeFile(Path).find("<login>zoe</login>"), std::string::npos);
+}
+
+// The first activation shows the news page once the activation is handled,
+// not from inside it: moving the embedded browser's window into the page
+// area there destroyed a native window that the window system's activation
+// handling still used (a crash at the first start under a window manager).
+TEST_F(VeskWindowTest, FirstActivationShowsTheNewsPageAfterTheActivation) {
+  Start({"Minimized"}, true);  // no activation of its own
+  ASSERT_TRUE(FormMain->FirstActivation);
+  ASSERT_NE(FormMain->CurrentPage(), FormNews);
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(FormMain, &activate);
+  EXPECT_NE(FormMain->CurrentPage(), FormNews) << "not inside the activation";
+  EXPECT_TRUE(WaitUntil([] { return FormMain->CurrentPage() == FormNews; }));
+  EXPECT_EQ(Dialogs.size(), 1u) << "the login dialog without autoconnect";
+}
+
+// A top-level window that refuses to close.
+class StaysOpenWindow : public QWidget {
+ protected:
+  void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+// Quit ends the running program from any state of the window: shown (File
+// menu, Ctrl+Q) or hidden in the tray (the tray menu's Quit).
+TEST_F(VeskWindowTest, QuitEndsTheEventLoopFromAnyWindowState) {
+  Start();
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"File menu, window shown", [] { FormMain->ActionQuit->trigger(); }},
+      {"Ctrl+Q, window shown",
+       [] {
+         FormMain->activateWindow();
+         QTest::keyClick(FormMain, Qt::Key_Q, Qt::ControlModifier);
+       }},
+      {"tray menu, window hidden",
+       [] {
+         FormMain->close();
+         FormMain->ActionQuit->trigger();
+       }},
+      // Another window that does not close on request stays up: since Qt
+      // 6.5, QCoreApplication::quit() gives up then, after the main window's
+      // close has hidden it.
+      {"File menu, a window that stays open",
+       [] {
+         auto* stays = new StaysOpenWindow;
+         stays->show();
+         FormMain->ActionQuit->trigger();
+         delete stays;
+       }},
+  };
+  for (const auto& [way, quit] : ways) {
+    SetApplicationTerminating(false);
+    FormMain->ActionRestore->trigger();
+    ASSERT_TRUE(FormMain->isVisible()) << way;
+    std::filesystem::remove(Path);
+    QTimer::singleShot(0, quit);
+    // A quit that does not end the loop is caught here.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0) << way;
+    EXPECT_TRUE(ApplicationTerminating()) << way;
+    EXPECT_TRUE(std::filesystem::exists(Path)) << way << ": configuration saved";
+  }
+  SetApplicationTerminating(false);
+}
+
+// A second start hands over to the first: the first shows its window (from
+// the tray too) and the second ends. A socket left by a crashed first is
+// taken over by the next start.
+TEST_F(VeskWindowTest, SecondStartBringsTheFirstWindowUp) {
+  Start();
+  const QString name = QStringLiteral("kintrail-vesk-test-%1").arg(QCoreApplication::applicationPid());
+  auto first = std::make_unique<TSingleInstance>(name);
+  ASSERT_FALSE(first->HandOverToRunningInstance()) << "nobody runs yet: the first listens";
+  ShowMainWindowOnRequest(*first);
+  FormMain->close();
+  ASSERT_FALSE(FormMain->isVisible());
+
+  TSingleInstance second(name);
+  EXPECT_TRUE(second.HandOverToRunningInstance()) << "the second hands over";
+  EXPECT_TRUE(WaitUntil([] { return FormMain->isVisible(); }));
+
+  first.reset();
+  TSingleInstance next(name);
+  EXPECT_FALSE(next.HandOverToRunningInstance()) << "the first is gone: the next one runs";
+}
+
+// A page that no browser shows (no opener, or one that finds no browser)
+// is said so with its address to copy; a browser that comes up says nothing.
+TEST_F(VeskWindowTest, PageThatNoBrowserShowsIsSaidWithItsAddress) {
+  Start();
+  SetShellHandler(nullptr);  // the real desktop hand-off
+  QTemporaryDir bin;
+  ASSERT_TRUE(bin.isValid());
+  const QByteArray path = qgetenv("PATH");
+  qputenv("PATH", bin.path().toLocal8Bit());
+  struct Case {
+    const char* Name;
+    const char* Opener;  // script of a stand-in xdg-open, none when null
+    bool Told;
+  };
+  const Case cases[] = {
+      {"no opener at all", nullptr, true},
+      {"the opener finds no browser", "#!/bin/sh\nexit 3\n", true},
+      {"the browser refuses to run", "#!/bin/sh\nexit 4\n", true},
+      {"a browser comes up", "#!/bin/sh\nexit 0\n", false},
+  };
+  const std::string address = Server.Url() + "/web/_client/softlinks.asp?folder=help";
+  for (const Case& c : cases) {
+    QFile opener(bin.path() + "/xdg-open");
+    opener.remove();
+    if (c.Opener) {
+      ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+      opener.write(c.Opener);
+      opener.close();
+      opener.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    }
+    Boxes.clear();
+    FormMain->ActionWebHelp->trigger();
+    if (c.Told) {
+      ASSERT_TRUE(WaitUntil([&] { return !Boxes.empty(); })) << c.Name;
+      EXPECT_EQ(Boxes[0].Icon, QMessageBox::Warning) << c.Name;
+      EXPECT_NE(Boxes[0].Text.find("No web browser could be started"), std::string::npos);
+      EXPECT_NE(Boxes[0].Text.find(address), std::string::npos) << Boxes[0].Text;
+    } else {
+      EXPECT_FALSE(WaitUntil([&] { return !Boxes.empty(); }, std::chrono::seconds(2))) << c.Name;
+    }
+  }
+  qputenv("PATH", path);
+}
+
+// Beyond the design: the status bar names the account that is online, and the
+// first close to the tray is announced there once.
+TEST_F(VeskWindowTest, StatusBarNamesTheAccountAndTheFirstCloseIsAnnounced) {
+  OnDialog = [](QDialog& dialog) { return ConnectWith(dialog, "right"); };
+  Start();
+  auto* account = FormMain->findChild<QLabel*>("StatusPanelAccount");
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(account->text(), "");
+  FormMain->ActionConnect->trigger();
+  ExpectOnline(true);
+  EXPECT_EQ(account->text(), "Account: ann");
+  FormMain->ActionDisconnect->trigger();
+  EXPECT_EQ(account->text(), "");
+
+  EXPECT_FALSE(FormMain->TrayNoticeGiven());
+  FormMain->close();
+  EXPECT_TRUE(FormMain->TrayNoticeGiven());
+  EXPECT_FALSE(FormMain->isVisible());
 }
 
 TEST_F(VeskWindowTest, QuitThatCannotSaveShowsTheErrorAndKeepsRunning) {

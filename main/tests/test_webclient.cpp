@@ -2,10 +2,19 @@
 // envelope check, against a loopback server that records the raw bytes.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/veskglobals.h"
 #include "core/webclient.h"
 #include "core/xmlparser.h"
 #include "core/xmlresponse.h"
@@ -198,6 +207,96 @@ TEST(VeskWebClientFailures, SecondRequestWhileOneRunsIsBusy) {
   }
   EXPECT_TRUE(WaitUntil([&] { return !client.IsBusy(); }));
   EXPECT_EQ(client.ReceivedDataToAnsiString(), "<ok/>") << "the asynchronous reply stays readable";
+}
+
+// A loopback server whose reply has no end: after the head it sends bytes
+// until the client goes away.
+class EndlessServer {
+ public:
+  explicit EndlessServer(std::string head) : Head_(std::move(head)) {
+    Listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(Listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(Listener_, 4);
+    socklen_t length = sizeof address;
+    ::getsockname(Listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    Port_ = ntohs(address.sin_port);
+    Thread_ = std::thread([this] { Serve(); });
+  }
+  ~EndlessServer() {
+    ::shutdown(Listener_, SHUT_RDWR);
+    ::close(Listener_);
+    Thread_.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(Port_); }
+  int64_t Sent() const { return Sent_; }
+
+ private:
+  void Serve() {
+    const int peer = ::accept(Listener_, nullptr, nullptr);
+    if (peer < 0) return;
+    char request[4096];
+    [[maybe_unused]] const ssize_t got = ::recv(peer, request, sizeof request, 0);
+    const std::string chunk(64 * 1024, 'x');
+    bool open = ::send(peer, Head_.data(), Head_.size(), MSG_NOSIGNAL) > 0;
+    while (open) {
+      const ssize_t n = ::send(peer, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+      open = n > 0;
+      if (open) Sent_ += n;
+    }
+    ::close(peer);
+  }
+
+  std::string Head_;
+  int Listener_ = -1;
+  int Port_ = 0;
+  std::atomic<int64_t> Sent_{0};
+  std::thread Thread_;
+};
+
+TEST(VeskWebClientLimits, ReplyWithoutEndIsStoppedAtTheLimit) {
+  struct Case {
+    const char* Name;
+    std::string Head;
+  };
+  const Case cases[] = {
+      {"no length, sent without end", "HTTP/1.0 200 OK\r\nContent-Type: text/xml\r\n\r\n"},
+      {"a length beyond the limit", "HTTP/1.0 200 OK\r\nContent-Length: 2000000000\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    EndlessServer server(c.Head);
+    TWebClient client;
+    client.SetBaseURL(server.Url());
+    client.MaxReplyBytes = 4 << 20;
+    try {
+      client.Post("/endless.asp", "<x/>", true);
+      ADD_FAILURE() << c.Name << ": no error";
+    } catch (const EReplyTooLargeError& error) {
+      EXPECT_STREQ(error.what(), "The server's reply is larger than 4 MB; the transfer was stopped")
+          << c.Name;
+    }
+    EXPECT_FALSE(client.IsBusy()) << c.Name;
+    EXPECT_EQ(client.ReceivedDataToAnsiString(), "") << c.Name << ": nothing kept";
+  }
+  EXPECT_EQ(TWebClient::DefaultMaxReplyBytes, int64_t{256} << 20);
+  EXPECT_EQ(TWebClient().MaxReplyBytes, TWebClient::DefaultMaxReplyBytes);
+}
+
+// A signal (or Quit) while a synchronous request waits on such a server ends
+// the wait at once instead of when the reply is complete.
+TEST(VeskWebClientLimits, EndingProgramStopsASynchronousTransfer) {
+  EndlessServer server("HTTP/1.0 200 OK\r\n\r\n");
+  TWebClient client;
+  client.SetBaseURL(server.Url());
+  QTimer::singleShot(300, [] { SetApplicationTerminating(true); });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(client.Post("/endless.asp", "", true), ETransferCancelledError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_GT(server.Sent(), 0);
+  EXPECT_FALSE(client.IsBusy());
+  SetApplicationTerminating(false);
 }
 
 // One reply body (or whole raw reply) and what reading and checking it gives.

@@ -135,7 +135,8 @@ QString FamilyTree::ShowIndividual(int32_t indiv) const {
   if (!ind) return {};
   const std::string_view record = ind->gedcomString;
   const QString lineEnd = QStringLiteral("\r\n");
-  return u' ' + FromWinnowText(ind->Name) + lineEnd + FromWinnowText(ind->firstNames) + lineEnd +
+  const DisplayName name = document_.NameOf(*ind);
+  return u' ' + name.surname + lineEnd + name.givenNames + lineEnd +
          document_.RawText(getEventDate(record, 1, "BIRT")) + QStringLiteral(" - ") +
          ProperCase(FromWinnowText(ind->birthPlace)) + lineEnd +
          document_.RawText(getEventDate(record, 1, "DEAT")) + QStringLiteral(" - ") +

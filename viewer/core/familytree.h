@@ -54,8 +54,8 @@ class FamilyTree {
   void Reset();
 
   // Summary text of an individual for a box: four lines, each ending in CR
-  // LF (surname, given names, birth date - place, death date - place); empty
-  // for -1.
+  // LF (surname and given names as the file writes them, birth date - place,
+  // death date - place); empty for -1.
   QString ShowIndividual(int32_t indiv) const;
   // "Union 2/3".
   QString UnionCounterText() const;

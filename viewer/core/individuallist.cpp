@@ -14,9 +14,15 @@ bool InLetterGroup(const QString& surname, int group, const QString& groupText) 
   return groupText.contains(first, Qt::CaseSensitive);
 }
 
-QString ListEntryText(const kt::winnow::TCGedcomIndividual& individual) {
-  return FromWinnowText(individual.Name) + u' ' +
-         ProperCase(FromWinnowText(individual.firstNames)) +
+QString ListEntryText(const ViewerDocument& document,
+                      const kt::winnow::TCGedcomIndividual& individual) {
+  const DisplayName name = document.NameOf(individual);
+  return name.surname + u' ' + name.givenNames +
+         FormatLifeYears(individual.birthDate, individual.deathDate);
+}
+
+QString ListSortKey(const kt::winnow::TCGedcomIndividual& individual) {
+  return FromWinnowText(individual.Name) + u' ' + ProperCase(FromWinnowText(individual.firstNames)) +
          FormatLifeYears(individual.birthDate, individual.deathDate);
 }
 

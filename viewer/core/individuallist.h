@@ -18,7 +18,13 @@ int EffectiveLetterGroup(int requested, int32_t individualCount);
 // character, "~" for an empty surname, occurs in the group's text.
 bool InLetterGroup(const QString& surname, int group, const QString& groupText);
 
-// "SURNAME Given Names  ( o1850 +1920)".
-QString ListEntryText(const kt::winnow::TCGedcomIndividual& individual);
+// "Surname Given Names  ( o 1850 + 1920)", the names as the file writes them.
+QString ListEntryText(const ViewerDocument& document,
+                      const kt::winnow::TCGedcomIndividual& individual);
+
+// The text the list is ordered by: the library's folded names ("SURNAME
+// Given Names" and the years), so that accents and letter case do not move
+// an entry away from its neighbours.
+QString ListSortKey(const kt::winnow::TCGedcomIndividual& individual);
 
 }  // namespace ktviewer

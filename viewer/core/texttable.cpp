@@ -58,6 +58,8 @@ void SetEnglishTexts(TextTable& t) {
   t.MsgLoadFileFirst = QStringLiteral("Please load a file first");
   t.MsgSelectIndividual = QStringLiteral("Please select first an individual in the list");
   t.MsgNoCurrentFile = QStringLiteral("No current file");
+  t.MsgNotGedcom = QStringLiteral("This file is not a GEDCOM file:");
+  t.MsgSysInfoUnavailable = QStringLiteral("System information is not available at the moment");
   t.OpenDialogTitle = QStringLiteral("Select a GEDCOM file (genealogical file) you want to see...");
   t.SaveDialogTitle = QStringLiteral("Save in GEDCOM format as ...");
   t.ProgressCaption = QStringLiteral("Progress...");
@@ -130,6 +132,9 @@ void SetFrenchTexts(TextTable& t) {
   t.MsgLoadFileFirst = QStringLiteral("Veuillez d'abord ouvrir un fichier");
   t.MsgSelectIndividual = QStringLiteral("Veuillez choisir un individu dans la liste");
   t.MsgNoCurrentFile = QStringLiteral("Pas de fichier ouvert");
+  t.MsgNotGedcom = QStringLiteral("Ce fichier n'est pas un fichier GEDCOM :");
+  t.MsgSysInfoUnavailable =
+      QStringLiteral("Les informations système ne sont pas disponibles actuellement");
   t.OpenDialogTitle =
       QStringLiteral("Sélectionnez le fichier GEDCOM (fichier génélaogique) à ouvrir");
   t.SaveDialogTitle = QStringLiteral("Indiquez un nom de fichier pour l'enregistrement");
@@ -186,10 +191,6 @@ void SetLanguageTexts(int languageIndex) {
   // Both languages show the running program's version: a fixed number in one
   // language would soon be wrong.
   t.VersionText = QStringLiteral("Version ") + ProgramVersion();
-}
-
-QString SysInfoUnavailableText() {
-  return QStringLiteral("Les informations système ne sont pas disponibles actuellement");
 }
 
 }  // namespace ktviewer

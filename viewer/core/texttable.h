@@ -41,6 +41,8 @@ struct TextTable {
   QString MsgLoadFileFirst;
   QString MsgSelectIndividual;
   QString MsgNoCurrentFile;
+  QString MsgNotGedcom;           // followed by a line with the file's path
+  QString MsgSysInfoUnavailable;
   QString OpenDialogTitle;
   QString SaveDialogTitle;
   QString ProgressCaption;
@@ -84,8 +86,5 @@ void SetLanguageTexts(int languageIndex);
 // The running program's version as major.minor.revision ("0.2.1").
 QString ProgramVersion();
 
-// Text of the message box the system-information button shows when no such
-// program can be started; French whatever the language, as the box always was.
-QString SysInfoUnavailableText();
 
 }  // namespace ktviewer

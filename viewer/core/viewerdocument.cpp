@@ -1,5 +1,8 @@
 #include "viewerdocument.h"
 
+#include <cctype>
+
+#include <QFile>
 #include <QFileInfo>
 
 #include <kintrail/winnow/factory.h>
@@ -62,8 +65,20 @@ bool ViewerDocument::LoadGedcomFile(const QString& fileName, LoadObserver* obser
   observer_ = observer;
   LoadScope scope{*this};
 
+  {
+    // Reject what is not GEDCOM before the loaded file is emptied.
+    QFile sniff(fileName);
+    if (sniff.open(QIODevice::ReadOnly)) {
+      const QByteArray head = sniff.read(4096);
+      // A file that cannot be read is the library's to report.
+      if (sniff.error() == QFileDevice::NoError &&
+          !LooksLikeGedcom(std::string_view(head.constData(), static_cast<size_t>(head.size()))))
+        throw NotGedcomError(fileName);
+    }
+  }
   individualNumber_ = 0;
   unionNumber_ = 0;
+  noteOffsets_.reset();
   if (observer_)
     observer_->LoadStarting(GaugeMaxForFileLength(file.size()),
                             Texts().LoadingFilePrefix + ShortenPathForProgress(fileName));
@@ -121,6 +136,112 @@ QString ViewerDocument::RawText(std::string_view bytes) const {
   if (charSet == "IBMPC" || charSet == "IBM PC")
     return FromWinnowText(kt::winnow::MFunctions::IbmPcToAnsi(bytes));
   return FromWinnowText(bytes);
+}
+
+DisplayName ViewerDocument::NameOf(const kt::winnow::TCGedcomIndividual& individual) const {
+  const WrittenName written = getWrittenName(individual.gedcomString);
+  if (!written.found)
+    return {FromWinnowText(individual.Name), FromWinnowText(individual.firstNames)};
+  // ANSEL decoding pads combined letters with spaces.
+  return {RawText(written.surname).simplified(), RawText(written.givenNames).simplified()};
+}
+
+QString ViewerDocument::FullNameOf(const kt::winnow::TCGedcomIndividual& individual) const {
+  const DisplayName name = NameOf(individual);
+  if (name.givenNames.isEmpty()) return name.surname;
+  if (name.surname.isEmpty()) return name.givenNames;
+  return name.givenNames + u' ' + name.surname;
+}
+
+QString ViewerDocument::RecordForDisplay(std::string_view record) const {
+  const std::string spelled = SpellOutPointers(
+      record, [this](const std::string& id) { return NoteText(id); },
+      [this](const std::string& id) -> std::optional<std::string> {
+        const IndividualPtr person = Individual(FindIndiv(id));
+        if (!person) return std::nullopt;
+        const WrittenName written = getWrittenName(person->gedcomString);
+        if (!written.found) return std::nullopt;
+        if (written.givenNames.empty()) return written.surname;
+        if (written.surname.empty()) return written.givenNames;
+        return written.givenNames + ' ' + written.surname;
+      });
+  return RawText(FormatRawGedcomString(spelled));
+}
+
+namespace {
+
+constexpr int64_t kMaxNoteBytes = 1 << 20;
+
+bool IsNoteRecordLine(const QByteArray& line, QByteArray* id) {
+  // "0 @N1@ NOTE" with or without text after it.
+  if (!line.startsWith("0 @")) return false;
+  const qsizetype close = line.indexOf('@', 3);
+  if (close < 0) return false;
+  const QByteArray rest = line.mid(close + 1);
+  if (rest != " NOTE" && !rest.startsWith(" NOTE ")) return false;
+  *id = line.mid(3, close - 3).toUpper();
+  return true;
+}
+
+QByteArray TrimmedLine(QByteArray line) {
+  while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r')) line.chop(1);
+  return line;
+}
+
+}  // namespace
+
+std::optional<std::string> ViewerDocument::NoteText(const std::string& id) const {
+  if (currentFileName_.isEmpty()) return std::nullopt;
+  QFile file(currentFileName_);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (!noteOffsets_) {
+    noteOffsets_.emplace();
+    QByteArray noteId;
+    while (!file.atEnd()) {
+      const int64_t offset = file.pos();
+      const QByteArray line = TrimmedLine(file.readLine(64 * 1024));
+      if (IsNoteRecordLine(line, &noteId)) noteOffsets_->emplace(noteId.toStdString(), offset);
+    }
+  }
+  std::string key = id;
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const auto found = noteOffsets_->find(key);
+  if (found == noteOffsets_->end() || !file.seek(found->second)) return std::nullopt;
+  QByteArray noteId;
+  const QByteArray first = TrimmedLine(file.readLine(64 * 1024));
+  if (!IsNoteRecordLine(first, &noteId)) return std::nullopt;  // the file changed since
+  std::string text = first.mid(first.indexOf(" NOTE") + 6).toStdString();
+  while (!file.atEnd() && static_cast<int64_t>(text.size()) < kMaxNoteBytes) {
+    const QByteArray line = TrimmedLine(file.readLine(64 * 1024));
+    if (line.startsWith("0 ") || line.startsWith("0\t")) break;
+    const qsizetype space = line.indexOf(' ');
+    const QByteArray tag = space < 0 ? QByteArray() : line.mid(space + 1, 4);
+    const QByteArray value = line.mid(space + 6);
+    if (tag == "CONT")
+      text += '\n' + value.toStdString();
+    else if (tag == "CONC")
+      text += value.toStdString();
+  }
+  return text;
+}
+
+bool LooksLikeGedcom(std::string_view head) {
+  std::string ascii;
+  size_t start = 0;
+  if (head.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
+  if (head.substr(0, 2) == "\xFF\xFE" || head.substr(0, 2) == "\xFE\xFF") start = 2;
+  for (size_t i = start; i < head.size(); ++i)
+    if (head[i] != '\0') ascii += head[i];
+  const size_t first = ascii.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return false;
+  std::string_view line = std::string_view(ascii).substr(first);
+  line = line.substr(0, line.find_first_of("\r\n"));
+  if (line.size() < 6 || line[0] != '0' || (line[1] != ' ' && line[1] != '\t')) return false;
+  const size_t tag = line.find_first_not_of(" \t", 1);
+  if (tag == std::string_view::npos) return false;
+  std::string word(line.substr(tag, line.find_first_of(" \t", tag) - tag));
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word == "HEAD";
 }
 
 QString ShortenPathForProgress(const QString& path) {

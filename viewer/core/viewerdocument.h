@@ -4,7 +4,10 @@
 // the windows never talk to the library themselves.
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "winnowaccess.h"
@@ -23,6 +26,24 @@ class LoadObserver {
   virtual void LoadFinished() = 0;
 };
 
+// A file offered for loading that is not a GEDCOM file; nothing was changed.
+class NotGedcomError : public std::runtime_error {
+ public:
+  explicit NotGedcomError(const QString& fileName)
+      : std::runtime_error("not a GEDCOM file: " + fileName.toStdString()) {}
+};
+
+// Whether the first bytes of a file are those of a GEDCOM file: after a
+// byte-order mark and blank lines, a "0 HEAD" line (UTF-16 read by its ASCII
+// bytes).
+bool LooksLikeGedcom(std::string_view head);
+
+// An individual's name as the file writes it.
+struct DisplayName {
+  QString surname;
+  QString givenNames;
+};
+
 class ViewerDocument {
  public:
   ViewerDocument();
@@ -31,8 +52,9 @@ class ViewerDocument {
   ViewerDocument& operator=(const ViewerDocument&) = delete;
 
   // Reads `fileName` into the analysis object. False, with nothing changed,
-  // when no file exists there or a load is already running. A failure of the
-  // library leaves the document empty and is passed on.
+  // when no file exists there or a load is already running. A file that is
+  // not GEDCOM throws NotGedcomError before anything changes. A failure of
+  // the library leaves the document empty and is passed on.
   bool LoadGedcomFile(const QString& fileName, LoadObserver* observer = nullptr);
 
   // Empties the analysis object (the window is closing); not during a load.
@@ -55,6 +77,21 @@ class ViewerDocument {
   // Text of raw record bytes (gedcomString), decoded as the file was written.
   QString RawText(std::string_view bytes) const;
 
+  // The name of the file's NAME line, accents and capitals kept; the
+  // library's folded names (what it searches with) when there is none.
+  DisplayName NameOf(const kt::winnow::TCGedcomIndividual& individual) const;
+  // "Given Names Surname".
+  QString FullNameOf(const kt::winnow::TCGedcomIndividual& individual) const;
+
+  // A raw record indented for the raw-data window, its note pointers replaced
+  // by the notes' texts and its partner and child pointers named.
+  QString RecordForDisplay(std::string_view record) const;
+
+  // Text of the loaded file's NOTE record `id` (bytes as in the file, lines
+  // joined by line feeds), or nothing. The file's notes are indexed on first
+  // use.
+  std::optional<std::string> NoteText(const std::string& id) const;
+
  private:
   class EventSink;
   std::shared_ptr<kt::winnow::WinnowGEDCOM> winnow_;
@@ -65,6 +102,8 @@ class ViewerDocument {
   int32_t individualNumber_ = 0;
   int32_t unionNumber_ = 0;
   QString currentFileName_;
+  // Offsets of the NOTE records of the loaded file, built on first use.
+  mutable std::optional<std::map<std::string, int64_t>> noteOffsets_;
 };
 
 // The path as the progress label shows it: longer than 45 characters, its

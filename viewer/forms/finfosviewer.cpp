@@ -1,6 +1,7 @@
 #include "finfosviewer.h"
 
 #include <QFontDatabase>
+#include <QGridLayout>
 
 #include "deliveredfiles.h"
 #include "texttable.h"
@@ -11,13 +12,10 @@ namespace ktviewer {
 FInfosViewer::FInfosViewer(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FInfosViewer"));
   setAttribute(Qt::WA_DeleteOnClose, false);
-  setFixedSize(417, 330);
   Label1 = new QLabel(this);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setGeometry(8, 8, 401, 17);
   TInfos = new QPlainTextEdit(this);
   TInfos->setObjectName(QStringLiteral("TInfos"));
-  TInfos->setGeometry(8, 24, 401, 265);
   TInfos->setReadOnly(true);
   TInfos->setLineWrapMode(QPlainTextEdit::NoWrap);
   TInfos->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -25,11 +23,24 @@ FInfosViewer::FInfosViewer(QWidget* parent) : QDialog(parent) {
   TInfos->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   BOnlineHelp = new QPushButton(this);
   BOnlineHelp->setObjectName(QStringLiteral("BOnlineHelp"));
-  BOnlineHelp->setGeometry(8, 296, 117, 25);
+  BOnlineHelp->setMinimumWidth(117);
   BClose = new QPushButton(this);
   BClose->setObjectName(QStringLiteral("BClose"));
-  BClose->setGeometry(320, 296, 89, 25);
+  BClose->setMinimumWidth(89);
   BClose->setDefault(true);
+
+  // The designed arrangement at the designed size (417 x 330); the record
+  // text takes whatever the window gains.
+  auto* layout = new QGridLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->setVerticalSpacing(4);
+  layout->addWidget(Label1, 0, 0, 1, 2);
+  layout->addWidget(TInfos, 1, 0, 1, 2);
+  layout->addWidget(BOnlineHelp, 2, 0, Qt::AlignLeft);
+  layout->addWidget(BClose, 2, 1, Qt::AlignRight);
+  layout->setRowStretch(1, 1);
+  setSizeGripEnabled(true);
+  resize(417, 330);
   connect(BOnlineHelp, &QPushButton::clicked, this, &FInfosViewer::BOnlineHelpClick);
   connect(BClose, &QPushButton::clicked, this, &FInfosViewer::BCloseClick);
   InitInfoCaptions();

@@ -1,6 +1,7 @@
 #include "flistindivs.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QPointer>
 
 #include "fprogress.h"
@@ -11,31 +12,58 @@
 
 namespace ktviewer {
 
+namespace {
+
+constexpr int kSortKeyRole = Qt::UserRole + 1;
+
+// An entry shows the names as written and is ordered by the folded ones.
+class ListEntry : public QListWidgetItem {
+ public:
+  using QListWidgetItem::QListWidgetItem;
+  bool operator<(const QListWidgetItem& other) const override {
+    return data(kSortKeyRole).toString() < other.data(kSortKeyRole).toString();
+  }
+};
+
+}  // namespace
+
 FListIndivs::FListIndivs(const ViewerDocument& document, PickHandler pick, QWidget* parent)
     : QDialog(parent), document_(document), pick_(std::move(pick)) {
   setObjectName(QStringLiteral("FListIndivs"));
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
-  setFixedSize(266, 370);
   LIndivs = new QListWidget(this);
   LIndivs->setObjectName(QStringLiteral("LIndivs"));
-  LIndivs->setGeometry(8, 8, 249, 285);
   LIndivs->setSortingEnabled(true);
   Combo1 = new QComboBox(this);
   Combo1->setObjectName(QStringLiteral("Combo1"));
-  Combo1->setGeometry(192, 300, 65, 22);
+  Combo1->setMinimumWidth(65);
   LNumOfIndiv = new QLabel(this);
   LNumOfIndiv->setObjectName(QStringLiteral("LNumOfIndiv"));
-  LNumOfIndiv->setGeometry(12, 296, 178, 17);
   LNumOfUnion = new QLabel(this);
   LNumOfUnion->setObjectName(QStringLiteral("LNumOfUnion"));
-  LNumOfUnion->setGeometry(12, 316, 245, 17);
   BSeeIndiv = new QPushButton(this);
   BSeeIndiv->setObjectName(QStringLiteral("BSeeIndiv"));
-  BSeeIndiv->setGeometry(8, 336, 129, 25);
   BClose = new QPushButton(this);
   BClose->setObjectName(QStringLiteral("BClose"));
-  BClose->setGeometry(168, 336, 89, 25);
+
+  // The designed arrangement at the designed size (266 x 370); the list takes
+  // whatever the window gains.
+  auto* layout = new QGridLayout(this);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->setHorizontalSpacing(8);
+  layout->setVerticalSpacing(3);
+  layout->addWidget(LIndivs, 0, 0, 1, 2);
+  layout->addWidget(LNumOfIndiv, 1, 0);
+  layout->addWidget(Combo1, 1, 1, Qt::AlignRight);
+  layout->addWidget(LNumOfUnion, 2, 0, 1, 2);
+  layout->addWidget(BSeeIndiv, 3, 0, Qt::AlignLeft);
+  layout->addWidget(BClose, 3, 1, Qt::AlignRight);
+  layout->setRowStretch(0, 1);
+  BSeeIndiv->setMinimumWidth(129);
+  BClose->setMinimumWidth(89);
+  setSizeGripEnabled(true);
+  resize(266, 370);
 
   InitListCaptions();
   for (int g = 0; g < kLetterGroupCount; ++g) Combo1->addItem(Texts().LetterGroups[g]);
@@ -92,8 +120,9 @@ void FListIndivs::FillList(int indexForFirstLetter) {
     if (const IndividualPtr individual = document_.Individual(i)) {
       const QString surname = FromWinnowText(individual->Name);
       if (InLetterGroup(surname, group, groupText)) {
-        auto* entry = new QListWidgetItem(ListEntryText(*individual));
+        auto* entry = new ListEntry(ListEntryText(document_, *individual));
         entry->setData(Qt::UserRole, i);
+        entry->setData(kSortKeyRole, ListSortKey(*individual));
         LIndivs->addItem(entry);
       }
     }

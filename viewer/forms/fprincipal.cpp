@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
 
@@ -18,6 +19,7 @@
 #include "kintrail/platform_qt/messagebox.h"
 #include "rawrecord.h"
 #include "texttable.h"
+#include "treelayout.h"
 #include "viewersettings.h"
 
 namespace ktviewer {
@@ -69,7 +71,9 @@ void FPrincipal::BuildControls() {
   canvas->setObjectName(QStringLiteral("canvas"));
   setCentralWidget(canvas);
   connect(canvas, &Canvas::MouseMoved, this, &FPrincipal::BackgroundMouseMove);
-  connect(canvas, &Canvas::Resized, this, &FPrincipal::KeepBottomBand);
+  // The designed positions at the designed size; a larger window widens the
+  // boxes and centres the tree.
+  connect(canvas, &Canvas::Resized, this, &FPrincipal::InitControlPosition);
 
   auto shape = [this](const QString& name, QColor fill, QColor border, int width) {
     auto* s = new FilledShape(fill, border, width, canvas);
@@ -166,49 +170,57 @@ void FPrincipal::BuildMenus() {
 }
 
 void FPrincipal::InitControlPosition() {
-  LIndiv[0]->setGeometry(222, 152, 166, 66);
-  LIndiv[1]->setGeometry(412, 52, 166, 67);
-  LIndiv[2]->setGeometry(412, 262, 166, 67);
-  const int grandparentTops[4] = {12, 102, 212, 302};
-  for (int k = 3; k < 7; ++k) LIndiv[k]->setGeometry(602, grandparentTops[k - 3], 166, 67);
-  LSpouse->setGeometry(222, 302, 166, 66);
-  LChildren[0]->setGeometry(12, 12, 165, 67);
-  for (int b = 1; b < kChildPlaces; ++b) LChildren[b]->setGeometry(12, 12 + 80 * b, 166, 67);
-
-  SlblBG[0]->setGeometry(220, 150, 171, 71);
-  SlblBG[7]->setGeometry(220, 300, 171, 71);
-  SlblBG[1]->setGeometry(410, 50, 171, 71);
-  SlblBG[2]->setGeometry(410, 260, 171, 71);
+  const TreeLayout layout(canvas->size());
+  auto fixed = [&](QWidget* w, int x, int y, int width, int height) {
+    w->setGeometry(layout.Fixed(QRect(x, y, width, height)));
+  };
+  auto line = [&](QWidget* w, int x, int y, int width, int height) {
+    w->setGeometry(layout.Line(QRect(x, y, width, height)));
+  };
+  // Frames and the boxes inside them.
+  auto framed = [&](FilledShape* frame, QWidget* box, QRect frameRect, QRect boxRect) {
+    frame->setGeometry(layout.Stretched(frameRect));
+    box->setGeometry(layout.Inside(frameRect, boxRect));
+  };
+  framed(SlblBG[0], LIndiv[0], {220, 150, 171, 71}, {222, 152, 166, 66});
+  framed(SlblBG[1], LIndiv[1], {410, 50, 171, 71}, {412, 52, 166, 67});
+  framed(SlblBG[2], LIndiv[2], {410, 260, 171, 71}, {412, 262, 166, 67});
   const int frameTops[4] = {10, 100, 210, 300};
-  for (int i = 3; i < 7; ++i) SlblBG[i]->setGeometry(600, frameTops[i - 3], 171, 71);
-  for (int b = 0; b < kChildPlaces; ++b) SlblBG[8 + b]->setGeometry(10, 10 + 80 * b, 171, 71);
+  for (int k = 3; k < 7; ++k)
+    framed(SlblBG[k], LIndiv[k], {600, frameTops[k - 3], 171, 71},
+           {602, frameTops[k - 3] + 2, 166, 67});
+  framed(SlblBG[7], LSpouse, {220, 300, 171, 71}, {222, 302, 166, 66});
+  framed(SlblBG[8], LChildren[0], {10, 10, 171, 71}, {12, 12, 165, 67});
+  for (int b = 1; b < kChildPlaces; ++b)
+    framed(SlblBG[8 + b], LChildren[b], {10, 10 + 80 * b, 171, 71}, {12, 12 + 80 * b, 166, 67});
 
-  for (int b = 0; b < kChildPlaces; ++b) SLineChild[b]->setGeometry(180, 45 + 80 * b, 18, 3);
-  SLine[12]->setGeometry(195, 45, 3, 402);
-  SLine[13]->setGeometry(195, 185, 23, 3);
-  SLine[14]->setGeometry(195, 335, 23, 3);
-  SLine[26]->setGeometry(390, 185, 9, 3);
-  SLine[23]->setGeometry(400, 85, 3, 212);
-  SLine[24]->setGeometry(400, 85, 9, 3);
-  SLine[25]->setGeometry(400, 295, 9, 3);
-  SLine[21]->setGeometry(580, 85, 11, 3);
-  SLine[22]->setGeometry(580, 295, 11, 3);
-  SLine[20]->setGeometry(590, 45, 3, 92);
-  SLine[15]->setGeometry(590, 245, 3, 92);
-  SLine[19]->setGeometry(590, 45, 9, 3);
-  SLine[16]->setGeometry(590, 135, 9, 3);
-  SLine[17]->setGeometry(590, 245, 9, 3);
-  SLine[18]->setGeometry(590, 335, 9, 3);
+  for (int b = 0; b < kChildPlaces; ++b) line(SLineChild[b], 180, 45 + 80 * b, 18, 3);
+  line(SLine[12], 195, 45, 3, 402);
+  line(SLine[13], 195, 185, 23, 3);
+  line(SLine[14], 195, 335, 23, 3);
+  line(SLine[26], 390, 185, 9, 3);
+  line(SLine[23], 400, 85, 3, 212);
+  line(SLine[24], 400, 85, 9, 3);
+  line(SLine[25], 400, 295, 9, 3);
+  line(SLine[21], 580, 85, 11, 3);
+  line(SLine[22], 580, 295, 11, 3);
+  line(SLine[20], 590, 45, 3, 92);
+  line(SLine[15], 590, 245, 3, 92);
+  line(SLine[19], 590, 45, 9, 3);
+  line(SLine[16], 590, 135, 9, 3);
+  line(SLine[17], 590, 245, 9, 3);
+  line(SLine[18], 590, 335, 9, 3);
 
-  BInfoIndiv->setGeometry(225, 225, 161, 26);
-  BprevnextSpouse[0]->setGeometry(226, 266, 31, 21);
-  LprevnextSpouse->setGeometry(256, 266, 101, 19);
-  BprevnextSpouse[1]->setGeometry(356, 266, 31, 21);
-  BinfoUnion->setGeometry(226, 376, 161, 26);
-  Botherchildren->setGeometry(30, 480, 121, 21);
-  Image1->setGeometry(600, 421, 180, 63);
-  Image2->setGeometry(600, 490, 182, 16);
+  fixed(BInfoIndiv, 225, 225, 161, 26);
+  fixed(BprevnextSpouse[0], 226, 266, 31, 21);
+  fixed(LprevnextSpouse, 256, 266, 101, 19);
+  fixed(BprevnextSpouse[1], 356, 266, 31, 21);
+  fixed(BinfoUnion, 226, 376, 161, 26);
+  fixed(Botherchildren, 30, 480, 121, 21);
+  Image1->setGeometry(layout.BottomAnchored(QRect(600, 421, 180, 63)));
+  Image2->setGeometry(layout.BottomAnchored(QRect(600, 490, 182, 16)));
   KeepBottomBand();
+  PlaceChildrenLine();
   // The band lies under the pictures and the "other children" button.
   SBottom->lower();
   Image2->raise();
@@ -273,6 +285,11 @@ bool FPrincipal::LoadGedcomFile(const QString& fileName) {
   bool loaded = false;
   try {
     loaded = document_.LoadGedcomFile(fileName, this);
+  } catch (const NotGedcomError&) {
+    // Refused before anything was read: the loaded file, its tree and the
+    // title stay.
+    ShowExclamation(Texts().MsgNotGedcom + u'\n' + QDir::toNativeSeparators(fileName));
+    throw;
   } catch (...) {
     tree_.Reset();
     ShowTree();
@@ -312,23 +329,35 @@ void FPrincipal::ShowTree() {
 }
 
 void FPrincipal::ShowChildPlaces() {
-  const QRect line13 = SLine[13]->geometry();
-  const QRect line14 = SLine[14]->geometry();
-  SLine[12]->setGeometry(SLine[12]->x(), line13.y(), SLine[12]->width(),
-                         line14.y() - line13.y() + 2);
   for (int b = 0; b < kChildPlaces; ++b) {
     const bool filled = b < tree_.childPlacesFilled();
     SlblBG[8 + b]->SetColours(filled ? QColor(Qt::white) : kEmptyPlaceFill,
                               filled ? kFrameBorder : kConnector);
     SLineChild[b]->setVisible(filled);
     LChildren[b]->SetBoxText(filled ? tree_.ShowIndividual(tree_.shownChild(b)) : QString());
-    if (filled) {
-      const int top = SLineChild[0]->y();
-      const int bottom = std::max(line14.y(), SLineChild[b]->y());
-      SLine[12]->setGeometry(SLine[12]->x(), top, SLine[12]->width(), bottom - top + 2);
-    }
   }
+  PlaceChildrenLine();
   Botherchildren->setVisible(tree_.otherChildrenVisible());
+}
+
+void FPrincipal::PlaceChildrenLine() {
+  // Without children the line joins the primary and the spouse connectors;
+  // with children it runs from the first child's connector down to the
+  // lower of the spouse's and the last child's.
+  const int top13 = SLine[13]->y();
+  const int top14 = SLine[14]->y();
+  int top = top13;
+  int height = top14 - top13 + 2;
+  const int filled = tree_.childPlacesFilled();
+  if (!tree_.hasPrimary()) {
+    // Nothing drawn yet: the line runs along all six places.
+    top = SLineChild[0]->y();
+    height = SLineChild[kChildPlaces - 1]->y() - top + 2;
+  } else if (filled > 0) {
+    top = SLineChild[0]->y();
+    height = std::max(top14, SLineChild[filled - 1]->y()) - top + 2;
+  }
+  SLine[12]->setGeometry(SLine[12]->x(), top, SLine[12]->width(), height);
 }
 
 void FPrincipal::Answer(TreeResult result) {
@@ -420,10 +449,9 @@ void FPrincipal::BInfoIndivClick() {
   const IndividualPtr individual = document_.Individual(tree_.ascendants()[0]);
   if (!individual) return;
   FInfosViewer window(this);
-  window.setWindowTitle(Texts().InfoCaptionPrefix + FromWinnowText(individual->firstNames) + u' ' +
-                        FromWinnowText(individual->Name));
+  window.setWindowTitle(Texts().InfoCaptionPrefix + document_.FullNameOf(*individual));
   window.Label1->setText(Texts().RawIndividualCaption);
-  window.SetRecordText(document_.RawText(FormatRawGedcomString(individual->gedcomString)));
+  window.SetRecordText(document_.RecordForDisplay(individual->gedcomString));
   RunModal(window);
 }
 
@@ -434,7 +462,7 @@ void FPrincipal::BinfoUnionClick() {
       document_.Marriage(tree_.unionAt(tree_.currentUnion()).marriageIndex);
   if (!marriage) return;
   window.Label1->setText(Texts().RawUnionCaption);
-  window.SetRecordText(document_.RawText(FormatRawGedcomString(marriage->gedcomString)));
+  window.SetRecordText(document_.RecordForDisplay(marriage->gedcomString));
   RunModal(window);
 }
 

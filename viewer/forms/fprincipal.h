@@ -35,6 +35,9 @@ class FPrincipal : public QMainWindow, private LoadObserver {
   // The splash runner; tests replace it (the real one shows frmSplash modally).
   static void SetSplashRunnerForTests(std::function<void()> runner);
 
+  // Loads a file and shows its first individual; false when no file is
+  // there. A file that is not GEDCOM is refused with a message (and
+  // NotGedcomError) and changes nothing; other failures are passed on.
   bool LoadGedcomFile(const QString& fileName);
   void SetInfos(int32_t indiv);
 
@@ -108,6 +111,7 @@ class FPrincipal : public QMainWindow, private LoadObserver {
   // Draws the state of the tree: boxes, buttons, union navigator, children.
   void ShowTree();
   void ShowChildPlaces();
+  void PlaceChildrenLine();
   // MsgLoadFileFirst for a command that needs a file.
   void Answer(TreeResult result);
   void ShowExclamation(const QString& text);

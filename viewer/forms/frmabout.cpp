@@ -89,7 +89,7 @@ void frmAbout::StartSysInfo() {
   box.parent = this;
   box.icon = QMessageBox::NoIcon;
   box.caption = Texts().AppTitle;
-  box.text = SysInfoUnavailableText();
+  box.text = Texts().MsgSysInfoUnavailable;
   box.buttons = QMessageBox::Ok;
   kt::ShowMessageBox(box);
 }

@@ -35,6 +35,33 @@ void TreeBox::SetHighlighted(bool on) {
   setPalette(colours);
 }
 
+namespace {
+
+// Rows a line takes when wrapped at word boundaries into `width`.
+int WrappedRows(const QFontMetrics& metrics, const QString& line, int width) {
+  if (line.isEmpty() || metrics.horizontalAdvance(line) <= width) return 1;
+  const QRect bounds = metrics.boundingRect(QRect(0, 0, width, 100000),
+                                            Qt::AlignLeft | Qt::TextWordWrap, line);
+  return std::max(1, (bounds.height() + metrics.height() - 1) / metrics.height());
+}
+
+}  // namespace
+
+bool TreeBox::ShowsWhole() const {
+  const QString shown = text();
+  if (!shown.contains(u'\n')) return true;
+  const QFontMetrics metrics(font());
+  const QRect area = contentsRect();
+  int rows = 0;
+  for (const QString& line : shown.split(u'\n')) {
+    const int lineRows = WrappedRows(metrics, line, area.width());
+    // A single word wider than the box cannot be wrapped.
+    if (lineRows == 1 && metrics.horizontalAdvance(line) > area.width()) return false;
+    rows += lineRows;
+  }
+  return rows * metrics.height() <= area.height();
+}
+
 void TreeBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::WindowText));
@@ -46,12 +73,19 @@ void TreeBox::paintEvent(QPaintEvent*) {
     return;
   }
   const QFontMetrics metrics(font());
+  // A box made taller than designed has room to wrap a long place; otherwise
+  // each line is cut with "...".
+  const bool wrap = ShowsWhole();
   int y = area.top();
   for (const QString& line : shown.split(u'\n')) {
-    painter.drawText(QRect(area.left(), y, area.width(), metrics.height()),
-                     Qt::AlignLeft | Qt::AlignTop,
-                     metrics.elidedText(line, Qt::ElideRight, area.width()));
-    y += metrics.height();
+    const int rows = wrap ? WrappedRows(metrics, line, area.width()) : 1;
+    const QRect rect(area.left(), y, area.width(), rows * metrics.height());
+    if (wrap)
+      painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, line);
+    else
+      painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop,
+                       metrics.elidedText(line, Qt::ElideRight, area.width()));
+    y += rect.height();
   }
 }
 

@@ -19,6 +19,9 @@ class TreeBox : public QLabel {
   // The highlight: italic text in RGB(64, 64, 128), or regular black.
   void SetHighlighted(bool on);
   bool IsHighlighted() const { return highlighted_; }
+  // Whether every line shows whole: it fits the width, or the box is tall
+  // enough to wrap the lines that do not.
+  bool ShowsWhole() const;
 
  signals:
   void Clicked();
@@ -27,8 +30,8 @@ class TreeBox : public QLabel {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
-  // A summary keeps its four lines, each cut with "..." where it is too
-  // wide; a role text wraps.
+  // A summary shows its four lines whole when they fit, wrapped when the box
+  // is tall enough, else each cut with "..."; a role text wraps.
   void paintEvent(QPaintEvent* event) override;
 
  private:

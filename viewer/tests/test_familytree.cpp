@@ -54,11 +54,13 @@ TEST_F(FamilyTreeTest, AncestorsBySosaNumber) {
 }
 
 TEST_F(FamilyTreeTest, SummaryTextOfABox) {
+  // The names as the file writes them, not the library's folded ones.
   EXPECT_EQ(tree_.ShowIndividual(Index("I1")),
-            " DUPONT\r\nJEAN\r\n12 MAR 1850 - Paris\r\n1920 - Saint-germain En Laye\r\n");
-  // A birth without date shows the death date; no place, no date: just " - ".
-  EXPECT_EQ(tree_.ShowIndividual(Index("I11")), " ROUX\r\nCLAIRE\r\n1901 - Lyon\r\n1901 - \r\n");
-  EXPECT_EQ(tree_.ShowIndividual(Index("I12")), " ROUX\r\nALICE\r\n - \r\n - \r\n");
+            " Dupont\r\nJean\r\n12 MAR 1850 - Paris\r\n1920 - Saint-germain En Laye\r\n");
+  // A birth without date shows no date (not the death date below it); no
+  // place, no date: just " - ".
+  EXPECT_EQ(tree_.ShowIndividual(Index("I11")), " Roux\r\nClaire\r\n - Lyon\r\n1901 - \r\n");
+  EXPECT_EQ(tree_.ShowIndividual(Index("I12")), " Roux\r\nAlice\r\n - \r\n - \r\n");
   EXPECT_EQ(tree_.ShowIndividual(-1), "");
 }
 
@@ -216,6 +218,78 @@ TEST(ViewerDocument, LoadsRealFilesWithProgress) {
   EXPECT_EQ(document.currentFileName(), TestData("kennedy.ged"));
 }
 
+TEST(ViewerDocument, FileThatIsNotGedcomChangesNothing) {
+  ViewerDocument document;
+  ASSERT_TRUE(document.LoadGedcomFile(TestData("kennedy.ged")));
+  const std::string notGedcom[] = {
+      "", "Dear cousin,\nhere is the tree.\n", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+      "1 NAME Jean /Dupont/\n0 HEAD\n", "0 HEADER\n"};
+  int n = 0;
+  for (const std::string& text : notGedcom) {
+    CountingObserver observer;
+    const QString file = WriteGedcom(QString("notgedcom%1.txt").arg(n++), text);
+    EXPECT_THROW(document.LoadGedcomFile(file, &observer), NotGedcomError) << text;
+    EXPECT_EQ(observer.starts, 0);
+    EXPECT_EQ(document.IndividualCount(), 208);
+    EXPECT_EQ(document.currentFileName(), TestData("kennedy.ged"));
+    EXPECT_FALSE(document.IsLoading());
+  }
+}
+
+TEST(LooksLikeGedcom, Heads) {
+  const std::pair<std::string, bool> cases[] = {
+      {"0 HEAD\r\n1 CHAR ANSEL\r\n", true},
+      {"\xEF\xBB\xBF" "0 HEAD\n", true},
+      {"\r\n\n  0 HEAD", true},
+      {"0 head\n", true},
+      {std::string("\xFF\xFE" "0\0 \0H\0E\0A\0D\0\r\0\n\0", 18), true},
+      {std::string("\xFE\xFF\0" "0\0 \0H\0E\0A\0D", 14), true},
+      {"0 HEADER\n", false},
+      {"0 INDI\n", false},
+      {"HEAD\n", false},
+      {"", false},
+      {"   \n", false},
+  };
+  for (const auto& [head, expected] : cases) EXPECT_EQ(LooksLikeGedcom(head), expected) << head;
+}
+
+TEST(ViewerDocument, NamesAsWrittenAndNotes) {
+  ViewerDocument document;
+  ASSERT_TRUE(document.LoadGedcomFile(WriteGedcom(
+      "names.ged",
+      "0 HEAD\n1 CHAR UTF-8\n"
+      "0 @I1@ INDI\n1 NAME Hl\xC3\xB6\xC3\xB0vir /\xC3\x9Eorfinnsson/\n1 SEX M\n1 FAMS @F1@\n"
+      "1 NOTE @N24@\n"
+      "0 @I2@ INDI\n1 NAME George III //\n1 FAMS @F1@\n"
+      "0 @I3@ INDI\n1 SEX F\n"
+      "0 @F1@ FAM\n1 HUSB @I1@\n1 WIFE @I2@\n1 CHIL @I3@\n1 CHIL @I9@\n"
+      "0 @N24@ NOTE Born at \xC3\x81s,\n1 CONC  in the north\n1 CONT and farmed there.\n"
+      "0 TRLR\n")));
+  const auto first = document.Individual(0);
+  ASSERT_TRUE(first);
+  // The library folds the name for its searches; the viewer shows it as written.
+  EXPECT_EQ(first->Name, "\xDEORFINNSSON");
+  EXPECT_EQ(document.NameOf(*first).surname, QString::fromUtf8("Þorfinnsson"));
+  EXPECT_EQ(document.FullNameOf(*first), QString::fromUtf8("Hlöðvir Þorfinnsson"));
+  EXPECT_EQ(document.FullNameOf(*document.Individual(1)), "George III");
+  // No NAME line: the library's names (none here).
+  EXPECT_EQ(document.FullNameOf(*document.Individual(2)), "");
+
+  EXPECT_EQ(document.NoteText("N24"), std::optional<std::string>("Born at \xC3\x81s, in the north\n"
+                                                                 "and farmed there."));
+  EXPECT_EQ(document.NoteText("N1"), std::nullopt);
+  const QString individual = document.RecordForDisplay(first->gedcomString);
+  EXPECT_TRUE(individual.contains(QString::fromUtf8("  1 NOTE Born at Ás, in the north\r\n"
+                                                    "    2 CONT and farmed there.")))
+      << individual.toStdString();
+  const QString family = document.RecordForDisplay(document.Marriage(0)->gedcomString);
+  EXPECT_TRUE(family.contains(QString::fromUtf8("1 HUSB Hlöðvir Þorfinnsson (@I1@)")));
+  EXPECT_TRUE(family.contains("1 WIFE George III (@I2@)"));
+  // Nobody to name: the pointer stays.
+  EXPECT_TRUE(family.contains("1 CHIL @I3@\r\n"));
+  EXPECT_TRUE(family.contains("1 CHIL @I9@"));
+}
+
 TEST(ViewerDocument, UnreadableFileLeavesItEmpty) {
   ViewerDocument document;
   ASSERT_TRUE(document.LoadGedcomFile(TestData("kennedy.ged")));
@@ -255,8 +329,7 @@ TEST(ViewerDocument, RealTreesInRoyalAndKennedy) {
   // The first individual of kennedy.ged and its relatives come from the raw records.
   const auto first = document.Individual(0);
   ASSERT_TRUE(first);
-  EXPECT_TRUE(
-      tree.ShowIndividual(0).startsWith(u' ' + QString::fromStdString(first->Name) + "\r\n"));
+  EXPECT_TRUE(tree.ShowIndividual(0).startsWith(u' ' + document.NameOf(*first).surname + "\r\n"));
   EXPECT_EQ(tree.ShowIndividual(0).count("\r\n"), 4);
 
   ASSERT_TRUE(document.LoadGedcomFile(TestData("royal92.ged")));

@@ -1,6 +1,7 @@
 // The individuals list: letter groups, the "all" limit, picking.
 #include <QApplication>
 #include <QListWidget>
+#include <QScrollBar>
 
 #include "flistindivs.h"
 #include "gedcomfixture.h"
@@ -84,15 +85,22 @@ TEST_F(ListWindowTest, EntriesAndPicking) {
   g.insert(g.find("0 @F1@ FAM"),
            "0 @P2@ INDI\n1 NAME Zoe /Abel/\n1 BIRT\n2 DATE 1850\n1 DEAT\n2 DATE 1920\n"
            "0 @P1@ INDI\n1 NAME Anna /Abel/\n1 BIRT\n2 DATE 1855\n"
-           "0 @P3@ INDI\n1 NAME Max /Xavier/\n");
+           "0 @P3@ INDI\n1 NAME Max /Xavier/\n"
+           // Names as written: accents, small letters and Roman numerals kept,
+           // ordered by the folded name among the others.
+           "0 @P4@ INDI\n1 NAME \xC3\x89lodie /\xC3\x81" "bel/\n"
+           "0 @P5@ INDI\n1 NAME George III /of Hanover/\n");
   FListIndivs* list = OpenList(WriteGedcom("list.ged", g));
   ASSERT_NE(list, nullptr);
   ChooseGroup(list, "A");
-  EXPECT_EQ(Entries(list), QStringList({"ABEL Anna  ( o 1855)", "ABEL Zoe  ( o 1850 + 1920)"}));
+  EXPECT_EQ(Entries(list), QStringList({"Abel Anna  ( o 1855)", QString::fromUtf8("Ábel Élodie"),
+                                        "Abel Zoe  ( o 1850 + 1920)"}));
+  ChooseGroup(list, "O");
+  EXPECT_EQ(Entries(list), QStringList({"of Hanover George III"}));
   ChooseGroup(list, "W-Z;~");
-  EXPECT_TRUE(Entries(list).filter("XAVIER").isEmpty());
+  EXPECT_TRUE(Entries(list).filter("Xavier").isEmpty());
   ChooseGroup(list, "All");
-  EXPECT_EQ(Entries(list).filter("XAVIER").size(), 1);
+  EXPECT_EQ(Entries(list).filter("Xavier").size(), 1);
 
   // Pick without a selection: the message; with one: that very individual.
   ChooseGroup(list, "A");
@@ -102,7 +110,7 @@ TEST_F(ListWindowTest, EntriesAndPicking) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, "Please select first an individual in the list");
   EXPECT_EQ(messages[0].icon, QMessageBox::Warning);
-  list->LIndivs->setCurrentRow(1);
+  list->LIndivs->setCurrentRow(2);
   list->BSeeIndiv->click();
   EXPECT_EQ(PrimaryId(), "P2");
   QListWidgetItem* anna = list->LIndivs->item(0);
@@ -152,6 +160,29 @@ TEST_F(ListWindowTest, StaleEntriesAfterAnotherFile) {
   list->BSeeIndiv->click();
   EXPECT_EQ(window.tree().ascendants()[0], before);
   EXPECT_TRUE(messages.empty());
+}
+
+// The designed size at first; the list grows with its window, the buttons
+// and counts stay below it.
+TEST_F(ListWindowTest, GrowsWithItsWindow) {
+  FListIndivs* list = OpenList(TestData("bourbon.ged"));
+  ASSERT_NE(list, nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(list->size(), QSize(266, 370));
+  const QRect listAtDefault = list->LIndivs->geometry();
+  EXPECT_GT(listAtDefault.height(), 250);
+
+  list->resize(600, 700);
+  QApplication::processEvents();
+  EXPECT_EQ(list->size(), QSize(600, 700));
+  EXPECT_EQ(list->LIndivs->width(), listAtDefault.width() + 600 - 266);
+  EXPECT_EQ(list->LIndivs->height(), listAtDefault.height() + 700 - 370);
+  EXPECT_GT(list->BClose->geometry().top(), list->LIndivs->geometry().bottom());
+  EXPECT_LE(list->BClose->geometry().right(), 600 - 8);
+  EXPECT_GT(list->LNumOfUnion->geometry().top(), list->LNumOfIndiv->geometry().top());
+  // Wide enough now: no entry needs sideways scrolling.
+  EXPECT_FALSE(list->LIndivs->horizontalScrollBar()->isVisible());
+  kt::testing::SaveScreenshot(*list, "viewer_list_large");
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, UnionNavigatorAndChildPaging) {
   EXPECT_EQ(counter->text(), "Union 1/2");
   EXPECT_TRUE(counter->isVisibleTo(&window));
   EXPECT_TRUE(Button("BprevnextSpouse(0)")->isVisibleTo(&window));
-  EXPECT_EQ(Lines(Box("LSpouse"))[1], "LOUIS");
+  EXPECT_EQ(Lines(Box("LSpouse"))[1], "Louis");
 
   auto childNames = [this] {
     QStringList names;
@@ -130,13 +130,13 @@ TEST_F(MainWindowTest, UnionNavigatorAndChildPaging) {
     }
     return names.join(',');
   };
-  EXPECT_EQ(childNames(), "CHILD1,CHILD2,CHILD3,CHILD4,CHILD5,CHILD6");
+  EXPECT_EQ(childNames(), "Child1,Child2,Child3,Child4,Child5,Child6");
   QPushButton* other = Button("Botherchildren");
   EXPECT_TRUE(other->isVisibleTo(&window));
   Click(other);
-  EXPECT_EQ(childNames(), "CHILD7,CHILD8,CHILD9,CHILD10,CHILD11,CHILD12");
+  EXPECT_EQ(childNames(), "Child7,Child8,Child9,Child10,Child11,Child12");
   Click(other);
-  EXPECT_EQ(childNames(), "CHILD13,-,-,-,-,-");
+  EXPECT_EQ(childNames(), "Child13,-,-,-,-,-");
   // Empty places are drawn as such, and the vertical line stops at the spouse.
   auto* emptyFrame = window.findChild<FilledShape*>("SlblBG(9)");
   EXPECT_EQ(emptyFrame->FillColour(), QColor(221, 221, 238));
@@ -144,7 +144,7 @@ TEST_F(MainWindowTest, UnionNavigatorAndChildPaging) {
   EXPECT_FALSE(window.findChild<QWidget*>("SLineChild(1)")->isVisibleTo(&window));
   EXPECT_EQ(window.findChild<QWidget*>("SLine(12)")->geometry(), QRect(195, 45, 3, 337 - 45));
   Click(other);
-  EXPECT_EQ(childNames(), "CHILD1,CHILD2,CHILD3,CHILD4,CHILD5,CHILD6");
+  EXPECT_EQ(childNames(), "Child1,Child2,Child3,Child4,Child5,Child6");
   EXPECT_EQ(window.findChild<FilledShape*>("SlblBG(13)")->FillColour(), QColor(Qt::white));
   EXPECT_EQ(window.findChild<QWidget*>("SLine(12)")->geometry(), QRect(195, 45, 3, 445 - 45 + 2));
 
@@ -153,8 +153,8 @@ TEST_F(MainWindowTest, UnionNavigatorAndChildPaging) {
   Click(other);
   Click(Button("BprevnextSpouse(1)"));
   EXPECT_EQ(counter->text(), "Union 2/2");
-  EXPECT_EQ(Lines(Box("LSpouse"))[1], "HENRI");
-  EXPECT_EQ(childNames(), "LEA,-,-,-,-,-");
+  EXPECT_EQ(Lines(Box("LSpouse"))[1], "Henri");
+  EXPECT_EQ(childNames(), "Lea,-,-,-,-,-");
   EXPECT_FALSE(other->isVisibleTo(&window));
 
   // One union: navigator hidden. Nobody at all: only "See all info".
@@ -336,8 +336,9 @@ TEST_F(MainWindowTest, RawDataWindows) {
   Click(Button("BInfoIndiv"));
   ASSERT_EQ(modalNames.size(), 1u);
   EXPECT_EQ(modalNames[0], "FInfosViewer");
-  EXPECT_EQ(caption, "GEDCOM data for " + QString::fromStdString(individual->firstNames) + " " +
-                         QString::fromStdString(individual->Name));
+  // The name as the file writes it, not the library's folded one.
+  EXPECT_EQ(caption, QString::fromUtf8("GEDCOM data for Marie-Thérèse HABSBOURG"));
+  EXPECT_EQ(individual->firstNames, "MARIE-THERESE");
   EXPECT_EQ(label, "Raw GEDCOM information for current individual");
   EXPECT_TRUE(text.startsWith("  1 ")) << text.left(40).toStdString();
   EXPECT_TRUE(text.contains(QString::fromUtf8("Thérèse"))) << text.left(200).toStdString();
@@ -348,7 +349,8 @@ TEST_F(MainWindowTest, RawDataWindows) {
     ASSERT_EQ(modalNames.size(), 2u);
     EXPECT_EQ(caption, "Kintrail Viewer");
     EXPECT_EQ(label, "Raw GEDCOM information for current union");
-    EXPECT_TRUE(text.contains("1 HUSB") || text.contains("1 WIFE"));
+    // Partners and children are named beside their pointers.
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Marie-Thérèse HABSBOURG (@"))) << text.toStdString();
   }
 }
 
@@ -378,12 +380,54 @@ TEST_F(MainWindowTest, LinksAboutAndResize) {
   ASSERT_EQ(modalNames.size(), 1u);
   EXPECT_EQ(modalNames[0], "frmAbout");
 
+}
+
+// The designed positions at the default size; a larger window widens the
+// boxes and centres the tree, and the default size brings the design back.
+TEST_F(MainWindowTest, ResizeWidensBoxesAndCentresTheTree) {
+  Open(TestData("bourbon.ged"));
+  ASSERT_EQ(window.canvas->size(), QSize(782, 506));
   const QRect box = Box("LIndiv(3)")->geometry();
-  window.resize(window.width() + 120, window.height() + 80);
+  EXPECT_EQ(box, QRect(602, 12, 166, 67));
+  const QSize defaultSize = window.size();
+
+  window.resize(window.width() + 400, window.height() + 200);
   QApplication::processEvents();
-  EXPECT_EQ(Box("LIndiv(3)")->geometry(), box);
+  ASSERT_EQ(window.canvas->size(), QSize(1182, 706));
+  // Each column is 100 pixels wider, the boxes taller.
+  EXPECT_NEAR(Box("LIndiv(3)")->geometry().width(), 266, 3);
+  EXPECT_NEAR(Box("LChildren(0)")->geometry().width(), 265, 3);
+  EXPECT_GT(Box("LIndiv(3)")->geometry().height(), 67 * 14 / 10);
+  EXPECT_EQ(window.findChild<QWidget*>("SlblBG(0)")->geometry().width(), 271);
   EXPECT_EQ(window.SBottom->geometry(),
             QRect(0, window.canvas->height() - 19, window.canvas->width() + 4, 20));
+  // Centred: the same margin left of the children and right of the grandparents.
+  const int leftMargin = window.findChild<QWidget*>("SlblBG(8)")->geometry().left();
+  const int rightMargin =
+      window.canvas->width() - 1 - window.findChild<QWidget*>("SlblBG(3)")->geometry().right();
+  EXPECT_NEAR(leftMargin, rightMargin, 2);
+
+  // As a maximised window on a common screen: every line of every box shows whole.
+  window.resize(1920, 1040);
+  QApplication::processEvents();
+  int cut = 0;
+  for (int32_t i = 0; i < window.document().IndividualCount(); ++i) {
+    window.SetInfos(i);
+    for (const TreeBox* shown : window.findChildren<TreeBox*>()) {
+      if (!shown->ShowsWhole()) {
+        ADD_FAILURE() << "cut: " << shown->text().toStdString();
+        if (++cut > 5) return;
+      }
+    }
+  }
+  window.SetInfos(0);
+  kt::testing::SaveScreenshot(window, "viewer_bourbon_large");
+
+  window.resize(defaultSize);
+  QApplication::processEvents();
+  EXPECT_EQ(Box("LIndiv(3)")->geometry(), box);
+  EXPECT_EQ(window.findChild<QWidget*>("SLine(26)")->geometry(), QRect(390, 185, 9, 3));
+  kt::testing::SaveScreenshot(window, "viewer_bourbon_default");
 }
 
 // The library lets window messages run while it reads: clicks, a second Open
@@ -433,6 +477,53 @@ TEST_F(MainWindowTest, Screenshots) {
   QApplication::processEvents();
   kt::testing::SaveScreenshot(window, "viewer_main_french");
   window.MLang[0]->trigger();
+}
+
+// A file that is not GEDCOM is refused with a message; the loaded file, its
+// tree and the title stay.
+TEST_F(MainWindowTest, FileThatIsNotGedcom) {
+  Open(TestData("kennedy.ged"));
+  window.SetInfos(5);
+  const QString title = window.windowTitle();
+  const QString primary = Box("LIndiv(0)")->text();
+  const QString notGedcom = WriteGedcom("letter.txt", "Dear cousin,\nhere is our tree.\n");
+  nextFileName = notGedcom;
+  window.MOpen->trigger();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text,
+            "This file is not a GEDCOM file:\n" + QDir::toNativeSeparators(notGedcom));
+  EXPECT_EQ(messages[0].icon, QMessageBox::Warning);
+  EXPECT_EQ(window.windowTitle(), title);
+  EXPECT_EQ(Box("LIndiv(0)")->text(), primary);
+  EXPECT_EQ(window.document().currentFileName(), TestData("kennedy.ged"));
+  EXPECT_TRUE(Button("BInfoIndiv")->isVisibleTo(&window));
+
+  // On the command line: the message, and no Open dialog over it.
+  FPrincipal second;
+  second.Start(notGedcom);
+  EXPECT_EQ(messages.size(), 2u);
+  EXPECT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(second.windowTitle(), "Kintrail Viewer");
+}
+
+// The raw-data window starts at its designed size and its text grows with it.
+TEST_F(MainWindowTest, RawDataWindowGrows) {
+  Open(TestData("bourbon.ged"));
+  QSize atDefault, textAtDefault, textLarger;
+  onModal = [&](QDialog& dialog) {
+    auto& infos = static_cast<FInfosViewer&>(dialog);
+    dialog.show();
+    QApplication::processEvents();
+    atDefault = dialog.size();
+    textAtDefault = infos.TInfos->size();
+    dialog.resize(800, 600);
+    QApplication::processEvents();
+    textLarger = infos.TInfos->size();
+    kt::testing::SaveScreenshot(dialog, "viewer_rawdata_large");
+  };
+  Click(Button("BInfoIndiv"));
+  EXPECT_EQ(atDefault, QSize(417, 330));
+  EXPECT_EQ(textLarger, textAtDefault + QSize(800 - 417, 600 - 330));
 }
 
 }  // namespace

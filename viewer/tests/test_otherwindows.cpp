@@ -96,13 +96,20 @@ TEST_F(OtherWindowsTest, AboutBox) {
   SetLanguageTexts(kEnglish);
   about.InitAboutCaptions();
   kt::testing::SaveScreenshot(about, "viewer_about_english");
-  // No system information program: the message, in French, without icon.
+  // No system information program: the message, in the interface's
+  // language, without icon.
   const QByteArray path = qgetenv("PATH");
   qputenv("PATH", "/nonexistent");
   about.cmdSysInfo->click();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "Les informations système ne sont pas disponibles actuellement");
+  EXPECT_EQ(messages[0].text, "System information is not available at the moment");
   EXPECT_EQ(messages[0].icon, QMessageBox::NoIcon);
+  SetLanguageTexts(kFrench);
+  about.cmdSysInfo->click();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1].text, "Les informations système ne sont pas disponibles actuellement");
+  messages.pop_back();
+  SetLanguageTexts(kEnglish);
 
   // One on PATH is started; one that fails to start gives the message too.
   QTemporaryDir bin;

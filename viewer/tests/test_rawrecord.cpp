@@ -29,8 +29,21 @@ TEST(GetEventDate, Cases) {
   };
   const Case cases[] = {
       {kRecord, 1, "BIRT", "12 MAR 1850"},
-      // An event without its own date takes the next date line found after it.
-      {kRecord, 1, "DEAT", "1920"},
+      // An event without a date of its own has none: the burial's date is not
+      // the death date.
+      {kRecord, 1, "DEAT", ""},
+      {kRecord, 1, "BURI", "1920"},
+      // "1 DEAT Y" and a change date further on (TGC55C.ged).
+      {"1 NAME A /B/\r\n1 DEAT Y\r\n1 CHAN\r\n2 DATE 1 JAN 2000\r\n", 1, "DEAT", ""},
+      // The date below the event's place and source lines, deeper lines skipped.
+      {"1 DEAT Y\r\n2 PLAC Oslo\r\n2 SOUR @S1@\r\n3 DATE 1990\r\n2 DATE 3 MAY 1801\r\n", 1,
+       "DEAT", "3 MAY 1801"},
+      // Only a line that is the event: "1 BIRTH" or a "2 BIRT" line is not it.
+      {"1 BIRTH\r\n2 DATE 1700\r\n1 BIRT\r\n2 DATE 1701\r\n", 1, "BIRT", "1701"},
+      {"1 EVEN\r\n2 BIRT\r\n3 DATE 1650\r\n", 1, "BIRT", ""},
+      // LF line ends and a record ending right after the event.
+      {"1 BIRT\n2 DATE 1750\n", 1, "BIRT", "1750"},
+      {"1 BIRT", 1, "BIRT", ""},
       {kRecord, 1, "CHR", ""},
       {"1 BIRT\r\n2 PLAC Paris\r\n", 1, "BIRT", ""},
       // A date line at the very end of the record, without a line end.
@@ -63,6 +76,57 @@ TEST(GetPointerFromGedcomLine, Cases) {
   };
   for (const auto& [line, pointer] : cases)
     EXPECT_EQ(getPointerFromGedcomLine(line), pointer) << line;
+}
+
+TEST(GetWrittenName, AsTheFileWritesIt) {
+  struct Case {
+    std::string record;
+    std::string given;
+    std::string surname;
+    bool found;
+  };
+  const Case cases[] = {
+      {kRecord, "Jean", "DUPONT", true},
+      // Accents (UTF-8 bytes here), capitals and Roman numerals kept.
+      {"1 NAME Hl\xC3\xB6\xC3\xB0vir /\xC3\x9Eorfinnsson/\r\n", "Hl\xC3\xB6\xC3\xB0vir",
+       "\xC3\x9Eorfinnsson", true},
+      {"1 NAME George III //\r\n", "George III", "", true},
+      // A suffix after the surname stays with the given names; spaces tidied.
+      {"1 NAME  John  /de  Witt/ Jr.\r\n", "John Jr.", "de Witt", true},
+      {"1 NAME Anna\r\n", "Anna", "", true},
+      {"1 NAME Anna /Berg\r\n", "Anna", "Berg", true},
+      {"1 NAME\r\n", "", "", true},
+      // Only a level-1 NAME line, the first one.
+      {"1 SEX F\r\n2 NAME X /Y/\r\n1 NAME A /B/\r\n1 NAME C /D/\r\n", "A", "B", true},
+      {"1 NAMES X /Y/\r\n", "", "", false},
+      {"", "", "", false},
+  };
+  for (const Case& c : cases) {
+    const WrittenName name = getWrittenName(c.record);
+    EXPECT_EQ(name.givenNames, c.given) << c.record;
+    EXPECT_EQ(name.surname, c.surname) << c.record;
+    EXPECT_EQ(name.found, c.found) << c.record;
+  }
+}
+
+TEST(SpellOutPointers, NotesAndPeople) {
+  const PointerLookup notes = [](const std::string& id) -> std::optional<std::string> {
+    if (id == "N1") return std::string("First line\nsecond line");
+    return std::nullopt;
+  };
+  const PointerLookup people = [](const std::string& id) -> std::optional<std::string> {
+    if (id == "I1") return std::string("Jean Dupont");
+    return std::nullopt;
+  };
+  const std::string record =
+      "1 HUSB @I1@\r\n1 WIFE @I2@\r\n1 CHIL @I1@\r\n1 NOTE @N1@\r\n1 MARR\r\n2 NOTE @N1@\r\n"
+      "2 NOTE @N9@\r\n1 NOTE plain @text@\r\n1 FAMC @I1@";
+  EXPECT_EQ(SpellOutPointers(record, notes, people),
+            "1 HUSB Jean Dupont (@I1@)\r\n1 WIFE @I2@\r\n1 CHIL Jean Dupont (@I1@)\r\n"
+            "1 NOTE First line\r\n2 CONT second line\r\n1 MARR\r\n"
+            "2 NOTE First line\r\n3 CONT second line\r\n2 NOTE @N9@\r\n"
+            "1 NOTE plain @text@\r\n1 FAMC @I1@");
+  EXPECT_EQ(SpellOutPointers("", notes, people), "");
 }
 
 TEST(FormatRawGedcomString, IndentsByLevel) {

@@ -63,6 +63,8 @@ TEST(TextTable, EveryEntryFilledInBothLanguages) {
                               &t.MsgLoadFileFirst,
                               &t.MsgSelectIndividual,
                               &t.MsgNoCurrentFile,
+                              &t.MsgNotGedcom,
+                              &t.MsgSysInfoUnavailable,
                               &t.OpenDialogTitle,
                               &t.SaveDialogTitle,
                               &t.ProgressCaption,
