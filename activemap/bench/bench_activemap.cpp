@@ -113,7 +113,10 @@ int main(int argc, char** argv) {
               map.height(), map.devicePixelRatioF());
   std::printf("%-34s %8s %8s %8s %10s\n", "one frame (ms)", "median", "p95", "worst", "cpu median");
 
-  FrameRow(map, "world, level 0 (halftone)");
+  FrameRow(map, "world, level 0 (all markers shown)");
+  map.SetShowLocationOptions(true);
+  FrameRow(map, "world, level 0, with names");
+  map.SetShowLocationOptions(false);
   Click(map, 2.35f, 48.85f, Qt::LeftButton);
   FrameRow(map, "world, level 1");
   Click(map, 2.35f, 48.85f, Qt::LeftButton);

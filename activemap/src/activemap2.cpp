@@ -145,7 +145,8 @@ void TActiveMap2::ShowAllLocations(int options) {
     // the pixel arithmetic below stays far from the integer range's ends.
     constexpr int kFar = 1 << 20;
     const int r = location.Size;
-    if (std::abs(at.X) > kFar || std::abs(at.Y) > kFar || r < 0 || r > kFar) continue;
+    if (std::abs(int64_t(at.X)) > kFar || std::abs(int64_t(at.Y)) > kFar || r < 0 || r > kFar)
+      continue;
     const QColor color = FromColorRef(location.Color);
     painter.setBrush(color);
     // The outline covers (at − r) to (at + r − 1), as a filled rectangle
