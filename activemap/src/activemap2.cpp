@@ -5,6 +5,7 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 #include <QTimer>
 #include <cmath>
 #include <cstdlib>
@@ -226,6 +227,11 @@ void TActiveMap2::ZoomIt(int map, int fromLevel, int toLevel, float longitude, f
   const QRectF whole(0, 0, width(), height());
   const bool smooth = FStretchBltMode == kHalftone;
   for (const int r : ZoomFrames(steps)) {
+    // Drawing a frame takes about a millisecond: frames that follow each
+    // other (a zoom, a pan) are paced so the animation can be seen.
+    if (FLastFrame.isValid() && FLastFrame.elapsed() < FFrameInterval)
+      QThread::msleep(static_cast<unsigned long>(FFrameInterval - FLastFrame.elapsed()));
+    FLastFrame.restart();
     FShownRect = FrameRect(FZoomRect, target.Rect, r, steps);
     {
       QPainter painter(&FBitmap);
