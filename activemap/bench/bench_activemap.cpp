@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
   map.SetStandardMaps(folder);
   map.Init();
   map.show();
+  // The cost of drawing, without the pacing of an animation's frames.
+  map.SetFrameInterval(0);
   QRandomGenerator random(42);
   for (int i = 0; i < markers; ++i)
     map.AddLocation("L" + std::to_string(i), float(-60 + random.bounded(132.0)),
@@ -113,7 +115,10 @@ int main(int argc, char** argv) {
               map.height(), map.devicePixelRatioF());
   std::printf("%-34s %8s %8s %8s %10s\n", "one frame (ms)", "median", "p95", "worst", "cpu median");
 
-  FrameRow(map, "world, level 0 (halftone)");
+  FrameRow(map, "world, level 0 (all markers shown)");
+  map.SetShowLocationOptions(true);
+  FrameRow(map, "world, level 0, with names");
+  map.SetShowLocationOptions(false);
   Click(map, 2.35f, 48.85f, Qt::LeftButton);
   FrameRow(map, "world, level 1");
   Click(map, 2.35f, 48.85f, Qt::LeftButton);
@@ -144,6 +149,16 @@ int main(int argc, char** argv) {
   const Spread z = Summarise(zooms);
   std::printf("\nzoom of 80 steps (39 frames): median %.1f ms, worst %.1f ms (%.2f ms a frame)\n",
               z.median, z.worst, z.median / 39);
+  map.SetFrameInterval(16);
+  zooms.clear();
+  for (int i = 0; i < 5; ++i) {
+    Click(map, 2.35f, 48.85f, Qt::RightButton);
+    QElapsedTimer timer;
+    timer.start();
+    Click(map, 2.35f, 48.85f, Qt::LeftButton);
+    zooms.push_back(double(timer.nsecsElapsed()) / 1e6);
+  }
+  std::printf("the same zoom paced at 16 ms a frame: median %.1f ms\n", Summarise(zooms).median);
   std::printf("resident memory: %ld MiB\n", ResidentKiB() / 1024);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 #include <QTimer>
 #include <cmath>
 #include <cstdlib>
@@ -145,7 +146,8 @@ void TActiveMap2::ShowAllLocations(int options) {
     // the pixel arithmetic below stays far from the integer range's ends.
     constexpr int kFar = 1 << 20;
     const int r = location.Size;
-    if (std::abs(at.X) > kFar || std::abs(at.Y) > kFar || r < 0 || r > kFar) continue;
+    if (std::abs(int64_t(at.X)) > kFar || std::abs(int64_t(at.Y)) > kFar || r < 0 || r > kFar)
+      continue;
     const QColor color = FromColorRef(location.Color);
     painter.setBrush(color);
     // The outline covers (at − r) to (at + r − 1), as a filled rectangle
@@ -225,6 +227,11 @@ void TActiveMap2::ZoomIt(int map, int fromLevel, int toLevel, float longitude, f
   const QRectF whole(0, 0, width(), height());
   const bool smooth = FStretchBltMode == kHalftone;
   for (const int r : ZoomFrames(steps)) {
+    // Drawing a frame takes about a millisecond: frames that follow each
+    // other (a zoom, a pan) are paced so the animation can be seen.
+    if (FLastFrame.isValid() && FLastFrame.elapsed() < FFrameInterval)
+      QThread::msleep(static_cast<unsigned long>(FFrameInterval - FLastFrame.elapsed()));
+    FLastFrame.restart();
     FShownRect = FrameRect(FZoomRect, target.Rect, r, steps);
     {
       QPainter painter(&FBitmap);

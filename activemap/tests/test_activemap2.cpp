@@ -83,6 +83,15 @@ TEST_F(MapTest, ZoomsInToLevelTwoAndOutAgainInThirtyNineFrames) {
   EXPECT_EQ(recorder.frames.size(), 4 * 39u);
 }
 
+TEST_F(MapTest, FramesOfAnAnimationArePaced) {
+  EXPECT_EQ(map.FrameInterval(), 16);
+  QElapsedTimer timer;
+  timer.start();
+  Click(PixelOf(kParisLon, kParisLat));
+  // 38 gaps between the 39 frames.
+  EXPECT_GE(timer.elapsed(), 38 * 16);
+}
+
 TEST_F(MapTest, RightClickAtLevelZeroOnTheWorldDoesNothing) {
   const TPixelRect before = map.ZoomRect();
   const TRectS view = map.View();

@@ -9,6 +9,7 @@
 // Typical use: SetStandardMaps(folder) or SetMap per slot, Init(); after each
 // search RemoveAllLocations(), AddLocation per result, then RedrawMap(),
 // ShowAllLocations(ShowLocationOptions()) and update().
+#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -39,6 +40,7 @@ class TActiveMap2 : public QWidget {
   Q_PROPERTY(int StretchBltMode READ StretchBltMode WRITE SetStretchBltMode)
   Q_PROPERTY(TZoomState ZoomState READ ZoomState WRITE SetZoomState)
   Q_PROPERTY(int SelectPrecision READ SelectPrecision WRITE SetSelectPrecision)
+  Q_PROPERTY(int FrameInterval READ FrameInterval WRITE SetFrameInterval)
 
  public:
   static constexpr int kMapSlots = 5;
@@ -110,6 +112,10 @@ class TActiveMap2 : public QWidget {
   void SetZoomState(TZoomState state) { FZoomState = state; }
   int SelectPrecision() const { return FSelectPrecision; }
   void SetSelectPrecision(int precision) { FSelectPrecision = precision; }
+  // Least time between two frames of an animation, in milliseconds (default
+  // 16, a frame per refresh of a 60 Hz screen); 0 draws them as fast as it can.
+  int FrameInterval() const { return FFrameInterval; }
+  void SetFrameInterval(int milliseconds) { FFrameInterval = milliseconds; }
 
   // Where the map stands.
   int Level() const { return FLevel; }
@@ -184,4 +190,6 @@ class TActiveMap2 : public QWidget {
   // while it lets events through are ignored.
   bool FBusy = false;
   bool FInZoom = false;
+  int FFrameInterval = 16;
+  QElapsedTimer FLastFrame;
 };
