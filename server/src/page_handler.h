@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,7 @@ struct HandlerOptions {
   int64_t sessionTimeout = 300;   // seconds without a request
   size_t maxXmlRequest = 64 * 1024;
   size_t maxUpload = 64 * 1024 * 1024;
+  size_t maxSessionlessBody = 16 * 1024;  // login, registration: before anyone is known
   size_t maxDecompressed = 512u * 1024 * 1024;
 };
 
@@ -63,6 +65,15 @@ inline constexpr int kBadExtract = 1006;
 inline constexpr int kInternal = 500;
 }  // namespace errors
 
+// What the HTTP layer does with a request whose header has arrived and whose
+// body has not: answer at once (no session, superseded, announced too large)
+// or read at most `bodyLimit` bytes.
+struct Admission {
+  std::optional<PageResponse> answer;
+  size_t bodyLimit = 0;
+  bool sessionless = true;  // no session vouches for the body: short limits
+};
+
 class PageHandler {
 public:
   using Clock = std::function<int64_t()>;  // seconds since the epoch
@@ -70,8 +81,13 @@ public:
 
   PageResponse Handle(const PageRequest& request);
 
-  // The most body bytes a page accepts; the HTTP layer checks it before
-  // reading a body, so an oversized one is never held in memory.
+  // Decided from the header alone (`request.body` is not looked at), before
+  // any body byte is read: a page that needs a session gets its answer here
+  // when the cookie names none, so nobody unknown has a body held in memory.
+  Admission Admit(const PageRequest& request, std::optional<uint64_t> contentLength);
+
+  // The most body bytes a page accepts: large only for the pages that take
+  // files, and those need a session.
   size_t BodyLimit(const std::string& target) const;
   // The reply for a body that is over the limit or never arrived whole.
   PageResponse TooLarge(const std::string& target) const;
@@ -79,6 +95,12 @@ public:
   const HandlerOptions& options() const { return options_; }
 
 private:
+  struct Route;
+  Route FindRoute(const PageRequest& request) const;
+  // The session the cookie names, still alive; nullopt otherwise. Sets
+  // `superseded` when it is alive but its client version is refused.
+  std::optional<SessionRecord> LiveSession(const std::string& cookie, int64_t now, bool& superseded);
+
   Storage& storage_;
   HandlerOptions options_;
   Clock clock_;

@@ -42,7 +42,7 @@ const char* UsageText() {
   return "Usage:\n"
          "  kintrail-server [--listen ADDRESS:PORT] [--db PATH] [--page-size N] [--min-client VERSION]\n"
          "                  [--news-url URL] [--gazetteer PATH|none] [--seed-demo] [--threads N]\n"
-         "                  [--max-connections N] [--read-timeout SECONDS]\n"
+         "                  [--max-connections N] [--read-timeout SECONDS] [--max-buffered MIB]\n"
          "  kintrail-server [--db PATH] user add LOGIN --password-stdin (--town T --country CC | --lat X --lon Y ...)\n"
          "  kintrail-server [--db PATH] user list\n"
          "  kintrail-server [--db PATH] min-client VERSION\n"
@@ -83,6 +83,8 @@ ServerOptions ParseServerOptions(int argc, char** argv) {
       options.limits.threads = static_cast<unsigned>(Number(arg, value(), 1, 256));
     } else if (arg == "--max-connections") {
       options.limits.maxConnections = static_cast<size_t>(Number(arg, value(), 1, 1000000));
+    } else if (arg == "--max-buffered") {
+      options.limits.maxBufferedBytes = static_cast<size_t>(Number(arg, value(), 1, 1 << 20)) << 20;
     } else if (arg == "--read-timeout") {
       options.limits.readTimeout = std::chrono::seconds(Number(arg, value(), 1, 3600));
     } else if (arg == "--password-stdin") {

@@ -526,3 +526,132 @@ TEST_F(ServerHttp, ConnectionsOverTheCapAreRefused) {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(SendRaw(server_->Port(), ClientRequest("POST", "/ping.asp", "", "")).body, "<not_connected/>");
 }
+
+namespace {
+
+// A connection that has sent `raw` and stays open, sending nothing more.
+int SendAndHold(unsigned short port, const std::string& raw) {
+  const int fd = ConnectLoopback(port);
+  if (fd >= 0) send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
+  return fd;
+}
+
+std::string UploadHeader(const std::string& cookie, size_t length) {
+  return "POST /uploadgedcom/uploadfile.asp HTTP/1.0\r\nHost: x\r\n" +
+         (cookie.empty() ? std::string() : "Cookie: " + cookie + "\r\n") +
+         "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+// The server's peak resident memory, in KiB.
+long PeakMemoryKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(ServerHttp, NoBodyIsReadBeforeTheSessionIsKnown) {
+  AddUser("alice");
+  Start({"--max-connections", "8", "--read-timeout", "2"});
+  TestClient alice = LoggedIn("alice");
+
+  // Forty upload headers without a session, then silence: each is answered
+  // at once and closed, so eight slots are enough for all of them.
+  for (int i = 0; i < 40; ++i) {
+    const int fd = SendAndHold(server_->Port(), UploadHeader("", 64u << 20));
+    ASSERT_GE(fd, 0);
+    bool closed = false;
+    const HttpReply reply = ParseReply(ReadUntilClosed(fd, std::chrono::seconds(5), &closed));
+    close(fd);
+    EXPECT_EQ(reply.body, "<not_connected/>") << i;
+    EXPECT_TRUE(closed) << i;
+  }
+  EXPECT_NE(alice.Post("/ping.asp", "<ping/>").body.find("<ping"), std::string::npos);
+
+  // Sixteen senders of 60 MiB bodies without a session: the server answers
+  // them from the header and never holds their bytes.
+  const long before = PeakMemoryKiB(server_->Pid());
+  {
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 16; ++i) {
+      senders.emplace_back([&] {
+        const std::string chunk(1 << 20, 'x');
+        const int fd = SendAndHold(server_->Port(), UploadHeader("", 60u << 20));
+        for (int sent = 0; sent < 60 && fd >= 0; ++sent) {
+          if (send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) <= 0) break;
+        }
+        if (fd >= 0) close(fd);
+      });
+    }
+    for (std::thread& t : senders) t.join();
+  }
+  const long after = PeakMemoryKiB(server_->Pid());
+  EXPECT_LT(after - before, 32 * 1024) << "peak grew from " << before << " to " << after << " KiB";
+
+  // A session's upload announced but not sent: cut off after the grace
+  // time (the read timeout, 2 s), whatever length it announced.
+  {
+    const auto started = std::chrono::steady_clock::now();
+    const int fd = SendAndHold(server_->Port(), UploadHeader(alice.Cookie(), 64u << 20));
+    bool closed = false;
+    ReadUntilClosed(fd, std::chrono::seconds(20), &closed);
+    close(fd);
+    EXPECT_TRUE(closed);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
+  }
+  // The login page's body is small and short-lived.
+  Xml large(SendRaw(server_->Port(), "POST /connect/connect.asp HTTP/1.0\r\nContent-Length: 1000000\r\n\r\n"));
+  EXPECT_EQ(large.error(), 11) << large.body;
+  {
+    const auto started = std::chrono::steady_clock::now();
+    const int fd = SendAndHold(server_->Port(), "POST /connect/connect.asp HTTP/1.0\r\nContent-Length: 100\r\n\r\n<conn");
+    bool closed = false;
+    ReadUntilClosed(fd, std::chrono::seconds(20), &closed);
+    close(fd);
+    EXPECT_TRUE(closed);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
+  }
+  // Bodies from a stale or superseded session are not read either.
+  EXPECT_EQ(SendRaw(server_->Port(), UploadHeader("KTSESSION=" + std::string(64, 'a'), 1000) + std::string(1000, 'x')).body,
+            "<not_connected/>");
+  EXPECT_NE(alice.Post("/ping.asp", "<ping/>").body.find("<ping"), std::string::npos);
+}
+
+TEST_F(ServerHttp, BufferedBodiesHaveAServerWideCap) {
+  AddUser("alice");
+  Start({"--max-buffered", "1", "--read-timeout", "5"});
+  TestClient alice = LoggedIn("alice");
+  const int held = SendAndHold(server_->Port(), UploadHeader(alice.Cookie(), 900000) + "partial");
+  ASSERT_GE(held, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const HttpReply refused = SendRaw(server_->Port(), UploadHeader(alice.Cookie(), 900000) + std::string(900000, 'x'));
+  EXPECT_EQ(refused.status, 503);
+  // Small bodies still fit beside it.
+  EXPECT_NE(alice.Post("/ping.asp", "<ping/>").body.find("<ping"), std::string::npos);
+  close(held);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(Xml(SendRaw(server_->Port(), UploadHeader(alice.Cookie(), 900000) + std::string(900000, 'x'))).error(), 20);
+}
+
+TEST_F(ServerHttp, MalformedHttpIsAnsweredWith400) {
+  Start();
+  const struct {
+    const char* name;
+    std::string raw;
+  } cases[] = {
+      {"not HTTP", "HELLO THERE\r\n\r\n"},
+      {"bad version", "POST /ping.asp HTTP/9\r\n\r\n"},
+      {"bad content length", "POST /ping.asp HTTP/1.1\r\nHost: x\r\nContent-Length: ten\r\n\r\n"},
+      {"unknown transfer coding", "POST /ping.asp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\nabc"},
+      {"coding list", "POST /ping.asp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"},
+      {"bad chunk", "POST /connect/connect.asp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SendRaw(server_->Port(), c.raw).status, 400) << c.name;
+  // A chunked body is understood.
+  Xml chunked(SendRaw(server_->Port(), "POST /connect/connect.asp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
+                                       "Connection: close\r\n\r\n3\r\nabc\r\n0\r\n\r\n"));
+  EXPECT_EQ(chunked.error(), 10) << chunked.body;
+}
