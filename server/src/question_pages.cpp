@@ -81,8 +81,11 @@ PageResponse AskQuestionPage(PageContext& context) {
   }
   if (*addressee == context.session->accountId) return XmlError(errors::kAskToSelf, "Can't ask to self");
   if (*type < 0 || *type > 2) return XmlError(errors::kBadRequestType, "Unknown kind of request");
+  // Someone the searches hide as living is answered exactly as someone who
+  // does not exist: asking tells nothing the searches do not show.
   const auto individual = context.storage.FindIndividual(*individualId);
-  if (!individual || individual->accountId != *addressee) {
+  if (!individual || individual->accountId != *addressee ||
+      CurrentPrivacy(context.now).Hides(individual->birthYear, individual->dead)) {
     return XmlError(errors::kUnknownIndividual, "This individual is not shared by this genealogist");
   }
   QuestionRecord question;

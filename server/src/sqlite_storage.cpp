@@ -758,7 +758,8 @@ PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64
 std::optional<IndividualRef> SqliteStorage::FindIndividual(Id individualId) {
   BorrowedConnection c(*this);
   auto s = c->Prepare(
-      "SELECT id, gedcom_id, account_id, xref, first_names, last_name FROM individuals WHERE id = ?1");
+      "SELECT id, gedcom_id, account_id, xref, first_names, last_name, birth_year, death_year IS NOT NULL "
+      "FROM individuals WHERE id = ?1");
   s.Bind(1, individualId);
   if (!s.Step()) return std::nullopt;
   IndividualRef r;
@@ -768,6 +769,8 @@ std::optional<IndividualRef> SqliteStorage::FindIndividual(Id individualId) {
   r.xref = s.Text(3);
   const std::string first = s.Text(4), last = s.Text(5);
   r.fullName = first.empty() ? last : last.empty() ? first : first + " " + last;
+  r.birthYear = OptionalYear(s, 6);
+  r.dead = s.Int(7) != 0;
   return r;
 }
 

@@ -45,6 +45,9 @@ struct YearRange {
 // never shown.
 struct PrivacyRule {
   int bornAfter = 0;
+  bool Hides(std::optional<int> birthYear, bool dead) const {
+    return birthYear && *birthYear > bornAfter && !dead;
+  }
 };
 
 struct GenealogistQuery {
@@ -108,6 +111,8 @@ struct IndividualRef {
   Id accountId = 0;
   std::string xref;
   std::string fullName;
+  std::optional<int> birthYear;
+  bool dead = false;  // a death is recorded, with or without its year
 };
 
 enum class QuestionStatus { Waiting = 0, Accepted = 1, Refused = 2, Unavailable = 3 };

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <cstring>
+#include <set>
 #include <thread>
 
 #include "kintrail/platform/text.h"
@@ -654,4 +655,97 @@ TEST_F(ServerHttp, MalformedHttpIsAnsweredWith400) {
   Xml chunked(SendRaw(server_->Port(), "POST /connect/connect.asp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
                                        "Connection: close\r\n\r\n3\r\nabc\r\n0\r\n\r\n"));
   EXPECT_EQ(chunked.error(), 10) << chunked.body;
+}
+
+// Every page that names or counts individuals, asked about a file holding
+// living people: none of them shows through, and asking about one is
+// answered exactly as asking about someone who does not exist.
+TEST_F(ServerHttp, LivingPeopleShowThroughNoPage) {
+  AddUser("alice");
+  AddUser("bob", "Lyon");
+  Start({"--page-size", "50"});
+  TestClient alice = LoggedIn("alice"), bob = LoggedIn("bob");
+  const std::string summary =
+      "<?xml version='1.0' encoding='iso-8859-1'?>\r\n<gedcom id=\"0\"><lnames><ln id=\"0\" txt=\"DUPONT\" />"
+      "<ln id=\"1\" txt=\"VIVANTNAME\" /></lnames><places><p id=\"0\" txt=\"-\" /><p id=\"1\" txt=\"PARIS\" />"
+      "<p id=\"2\" txt=\"LIVINGTOWN\" /></places><indivs>"
+      "<i id=\"I1\" lnid=\"0\" fn=\"JEAN\"><birth pid='1' y='1850' /></i>"
+      "<i id=\"I2\" lnid=\"0\" fn=\"LIVINGFIRST\"><birth pid='2' y='2000' /></i>"
+      "<i id=\"I3\" lnid=\"1\" fn=\"ZOE\"><birth pid='1' y='2010' /></i>"
+      "<i id=\"I4\" lnid=\"0\" fn=\"OLDDEAD\"><birth pid='1' y='2001' /><death pid='0' y='2020' /></i>"
+      "</indivs></gedcom>";
+  ASSERT_GT(GedcomId(alice.Post("/uploadgedcom/uploadfile.asp", Gzip(summary))), 0);
+
+  const struct {
+    const char* page;
+    std::string body;
+    const char* count;  // of the row counting DUPONT, when it has one
+  } searches[] = {
+      {"/worldsearch/searchgenealogists.asp", GenealogistSearch("Dupont"), "2"},
+      {"/worldsearch/searchgenealogists.asp", GenealogistSearch("Dupont", 1990, 2030), "1"},
+      {"/worldsearch/searchgenealogists.asp", GenealogistSearch("Vivantname"), ""},
+      {"/worldsearch/searchindividuals.asp",
+       "<getrows page='1'><params lastname=\"Dupont\" accountid='1' minyear='0' maxyear='10000'/></getrows>", ""},
+      {"/worldsearch/searchindividuals.asp",
+       "<getrows page='1'><params lastname=\"Vivantname\" accountid='1' minyear='0' maxyear='10000'/></getrows>", ""},
+      {"/advancedsearch/searchlocations.asp",
+       "<getrows page='1'><params lastname=\"Dupont\" firstname=\"\" minyear='0' maxyear='10000' location=\"\" "
+       "nbindividuals='0'/></getrows>", "2"},
+      {"/advancedsearch/searchlocations.asp",
+       "<getrows page='1'><params lastname=\"Dupont\" firstname=\"LIV\" minyear='1990' maxyear='2030' location=\"\" "
+       "nbindividuals='0'/></getrows>", ""},
+      {"/advancedsearch/searchindividuals.asp",
+       "<getrows page='1'><params lastname=\"Dupont\" firstname=\"\" minyear='0' maxyear='10000' location=\"\"/></getrows>", ""},
+      {"/advancedsearch/searchindividuals.asp",
+       "<getrows page='1'><params lastname=\"Dupont\" firstname=\"\" minyear='0' maxyear='10000' "
+       "location=\"LIVINGTOWN\"/></getrows>", ""},
+  };
+  std::set<std::string> shownIds;
+  for (const auto& search : searches) {
+    Xml reply(bob.Post(search.page, search.body));
+    ASSERT_TRUE(reply.ok) << search.page;
+    for (const char* secret : {"LIVING", "VIVANT", "ZOE", "2000", "2010"}) {
+      EXPECT_EQ(reply.body.find(secret), std::string::npos) << search.page << " " << search.body << ": " << reply.body;
+    }
+    for (pugi::xml_node row : reply.rows().children("row")) {
+      if (row.attribute("individualid")) shownIds.insert(row.attribute("individualid").value());
+      for (const char* count : {"lastnamecount", "nbindividuals"}) {
+        if (row.attribute(count)) {
+          EXPECT_STREQ(row.attribute(count).value(), search.count) << search.body;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(shownIds.size(), 2u);  // JEAN and OLDDEAD
+  const std::string news = bob.Get("/web/news.asp").body;
+  EXPECT_EQ(news.find("VIVANTNAME"), std::string::npos);
+  EXPECT_NE(news.find("DUPONT"), std::string::npos);
+
+  // Identifiers are handed out in sequence: guessing every one of them, for
+  // every addressee, reaches only the individuals the searches show; the
+  // others (hidden, another's, none at all) get one and the same answer.
+  const std::string nobody = Xml(bob.Post("/question/askgedcomquestion.asp",
+                                          "<params dstid='1' type='0' individualid='999999'/>")).body;
+  EXPECT_NE(nobody.find("code=\"1002\""), std::string::npos) << nobody;
+  std::set<std::string> reached;
+  for (int id = 0; id < 20; ++id) {
+    for (int addressee : {1, 3, 4}) {
+      const HttpReply asked = bob.Post("/question/askgedcomquestion.asp",
+                                       "<params dstid='" + std::to_string(addressee) + "' type='0' individualid='" +
+                                           std::to_string(id) + "'/>");
+      if (Xml(asked).error() == 0) {
+        reached.insert(std::to_string(id));
+      } else {
+        EXPECT_EQ(asked.body, nobody) << id << " to " << addressee;
+      }
+    }
+  }
+  EXPECT_EQ(reached, shownIds);
+  // The requests that went through name only those two.
+  for (TestClient* client : {&alice, &bob}) {
+    const std::string list = client->Post("/question/getquestions.asp", "").body;
+    EXPECT_EQ(list.find("LIVING"), std::string::npos) << list;
+    EXPECT_EQ(list.find("ZOE"), std::string::npos) << list;
+    EXPECT_NE(list.find("JEAN DUPONT"), std::string::npos) << list;
+  }
 }
