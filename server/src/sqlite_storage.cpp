@@ -144,6 +144,13 @@ CREATE TABLE place_counts(
   PRIMARY KEY (last_name_key, place_id, gedcom_id)) WITHOUT ROWID;
 CREATE INDEX place_counts_gedcom ON place_counts(gedcom_id);
 )sql",
+    // 6: a death without a date (year 0) no longer counts as a year in the
+    // kept counts: they are made again below.
+    R"sql(
+DELETE FROM name_counts;
+DELETE FROM account_name_counts;
+DELETE FROM place_counts;
+)sql",
 };
 
 // Sums the account's per-file counts into account_name_counts (all accounts
@@ -164,8 +171,8 @@ std::string PlaceCountsFill(const std::string& where, const std::string& cutoff)
   const std::string and_ = where.empty() ? " WHERE " : " " + where + " AND ";
   return "INSERT INTO place_counts(last_name_key, place_id, gedcom_id, n, min_birth, min_death, max_birth, "
          "max_death, hidden_min_birth) SELECT last_name_key, pid, gedcom_id, SUM(" + visible + "), "
-         "MIN(CASE WHEN " + visible + " THEN birth_year END), MIN(CASE WHEN " + visible + " THEN death_year END), "
-         "MAX(CASE WHEN " + visible + " THEN birth_year END), MAX(CASE WHEN " + visible + " THEN death_year END), "
+         "MIN(CASE WHEN " + visible + " THEN birth_year END), MIN(CASE WHEN " + visible + " THEN NULLIF(death_year, 0) END), "
+         "MAX(CASE WHEN " + visible + " THEN birth_year END), MAX(CASE WHEN " + visible + " THEN NULLIF(death_year, 0) END), "
          "MIN(CASE WHEN NOT " + visible + " THEN birth_year END) FROM (SELECT id, last_name_key, gedcom_id, "
          "birth_place_id AS pid, birth_year, death_year FROM individuals" + and_ + "birth_place_id IS NOT NULL "
          "UNION SELECT id, last_name_key, gedcom_id, death_place_id, birth_year, death_year FROM individuals" +
@@ -179,8 +186,8 @@ std::string NameCountsFill(const std::string& where, const std::string& cutoff) 
   return "INSERT INTO name_counts(gedcom_id, account_id, last_name_key, last_name, n, min_birth, min_death, "
          "max_birth, max_death, hidden_min_birth) SELECT gedcom_id, MIN(account_id), last_name_key, "
          "MIN(last_name), SUM(" + visible + "), MIN(CASE WHEN " + visible + " THEN birth_year END), "
-         "MIN(CASE WHEN " + visible + " THEN death_year END), MAX(CASE WHEN " + visible + " THEN birth_year END), "
-         "MAX(CASE WHEN " + visible + " THEN death_year END), MIN(CASE WHEN NOT " + visible +
+         "MIN(CASE WHEN " + visible + " THEN NULLIF(death_year, 0) END), MAX(CASE WHEN " + visible + " THEN birth_year END), "
+         "MAX(CASE WHEN " + visible + " THEN NULLIF(death_year, 0) END), MIN(CASE WHEN NOT " + visible +
          " THEN birth_year END) FROM individuals " + where + " GROUP BY gedcom_id, last_name_key";
 }
 
@@ -226,7 +233,7 @@ std::string IndividualFilter(const YearRange& years, int first) {
                       std::to_string(first + 1) + " OR i.death_year IS NOT NULL)";
   if (!years.IsAll()) {
     const std::string lo = std::to_string(first + 2), hi = std::to_string(first + 3);
-    where += " AND (i.birth_year BETWEEN ?" + lo + " AND ?" + hi + " OR i.death_year BETWEEN ?" + lo +
+    where += " AND (i.birth_year BETWEEN ?" + lo + " AND ?" + hi + " OR NULLIF(i.death_year, 0) BETWEEN ?" + lo +
              " AND ?" + hi + ")";
   }
   return where;
@@ -330,6 +337,11 @@ void SqliteStorage::Migrate(SqliteConnection& connection) {
     if (v == 2) connection.Execute(NameCountsFill("", "CAST(strftime('%Y', 'now') AS INTEGER) - 100"));
     if (v == 3) RefreshAccountCounts(connection, "");
     if (v == 4) connection.Execute(PlaceCountsFill("", "CAST(strftime('%Y', 'now') AS INTEGER) - 100"));
+    if (v == 5) {
+      connection.Execute(NameCountsFill("", "CAST(strftime('%Y', 'now') AS INTEGER) - 100"));
+      RefreshAccountCounts(connection, "");
+      connection.Execute(PlaceCountsFill("", "CAST(strftime('%Y', 'now') AS INTEGER) - 100"));
+    }
   }
   if (version != SchemaVersion()) {
     connection.Execute("PRAGMA user_version=" + std::to_string(SchemaVersion()));
@@ -633,8 +645,8 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
   auto s = c->Prepare(
       "SELECT g.account_id, a.login, a.town, a.latitude, a.longitude, g.last_name, g.min_birth, "
       "g.min_death, g.max_birth, g.max_death, g.n, COUNT(*) OVER () FROM (SELECT i.account_id, "
-      "MIN(i.last_name) AS last_name, MIN(i.birth_year) AS min_birth, MIN(i.death_year) AS min_death, "
-      "MAX(i.birth_year) AS max_birth, MAX(i.death_year) AS max_death, COUNT(*) AS n FROM individuals i "
+      "MIN(i.last_name) AS last_name, MIN(i.birth_year) AS min_birth, MIN(NULLIF(i.death_year, 0)) AS min_death, "
+      "MAX(i.birth_year) AS max_birth, MAX(NULLIF(i.death_year, 0)) AS max_death, COUNT(*) AS n FROM individuals i "
       "WHERE " + where + " GROUP BY i.account_id) g JOIN accounts a ON a.id = g.account_id "
       "ORDER BY g.n DESC, g.account_id LIMIT ?5 OFFSET ?6");
   BindFilter(s, q.lastNameKey, q.years, q.privacy, 1);
@@ -737,7 +749,8 @@ PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64
       "located AS (SELECT id, birth_place_id AS pid, birth_year, death_year FROM kept "
       "WHERE birth_place_id IS NOT NULL UNION SELECT id, death_place_id, birth_year, death_year "
       "FROM kept WHERE death_place_id IS NOT NULL) "
-      "SELECT p.text, MIN(l.birth_year), MIN(l.death_year), MAX(l.birth_year), MAX(l.death_year), "
+      "SELECT p.text, MIN(l.birth_year), MIN(NULLIF(l.death_year, 0)), MAX(l.birth_year), "
+      "MAX(NULLIF(l.death_year, 0)), "
       "COUNT(*), COUNT(*) OVER () FROM located l JOIN places p ON p.id = l.pid" + placeFilter +
       " GROUP BY l.pid HAVING COUNT(*) >= ?7";
   auto bind = [&](SqliteStatement& s) {

@@ -15,7 +15,7 @@ struct SummaryIndividual {
   std::string lastNameKey;   // LastNameKey(lastName)
   std::string firstNames;
   std::string firstNamesKey; // ContainsKey(firstNames)
-  std::optional<int> birthYear, deathYear;
+  std::optional<int> birthYear, deathYear;  // a death year of 0: died, year unknown
   std::string birthPlace, deathPlace;  // empty when unknown
 };
 

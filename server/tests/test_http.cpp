@@ -749,3 +749,33 @@ TEST_F(ServerHttp, LivingPeopleShowThroughNoPage) {
     EXPECT_NE(list.find("JEAN DUPONT"), std::string::npos) << list;
   }
 }
+
+TEST_F(ServerHttp, AnswersWithControlBytesStayDocumentsAndStopsAreClean) {
+  AddUser("alice");
+  AddUser("bob", "Lyon");
+  Start();
+  TestClient alice = LoggedIn("alice"), bob = LoggedIn("bob");
+  ASSERT_GT(GedcomId(alice.Post("/uploadgedcom/uploadfile.asp", Gzip(Summary(0, Person("I1", "JEAN", 1850))))), 0);
+  Xml found(bob.Post("/worldsearch/searchindividuals.asp",
+                     "<getrows page='1'><params lastname=\"dupont\" accountid='1' minyear='0' maxyear='10000'/></getrows>"));
+  const std::string individual = found.rows().child("row").attribute("individualid").value();
+  Xml asked(bob.Post("/question/askgedcomquestion.asp", "<params dstid='1' type='0' individualid='" + individual + "'/>"));
+  const std::string question = asked.root().attribute("questionid").value();
+  ASSERT_FALSE(question.empty()) << asked.body;
+  // The client's extract carries what the GEDCOM file held, control bytes too.
+  const std::string extract = "<result questionid='" + question + "'><data><![CDATA[0 HEAD\r\n1 NOTE a\x01" "b\tc\x1F" "d\r\n"
+                              "0 TRLR\r\n]]></data></result>";
+  EXPECT_EQ(Xml(alice.Post("/question/answergedcomquestion.asp", extract)).error(), 0);
+  Xml answer(bob.Post("/question/getgedcomanswer.asp", "<params questionid='" + question + "'/>"));
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_EQ(std::string(answer.root().child("gedcomextract").first_child().value()), "0 HEAD\n1 NOTE ab\tcd\n0 TRLR\n");
+
+  // Connections caught mid-header and mid-body by SIGTERM: the server stops
+  // cleanly (what they hold outlives the loop that ends them).
+  const int header = SendAndHold(server_->Port(), "POST /ping.asp HTTP/1.1\r\nHost: x\r\n");
+  const int body = SendAndHold(server_->Port(), UploadHeader(alice.Cookie(), 100000) + "abc");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(server_->Stop(SIGTERM), 0) << server_->ErrorOutput();
+  close(header);
+  close(body);
+}

@@ -251,6 +251,45 @@ TEST_F(ServerPages, PagingCountsPagesAndAnswersThePageItSends) {
   EXPECT_EQ(page("9"), "3/3: P4");  // past the end: the last page, numbered so
   EXPECT_EQ(page("0"), "1/3: P0 P1");
   EXPECT_EQ(page("x"), "1/3: P0 P1");
+  // Page numbers whose offset does not fit in 64 bits (UBSan would see the
+  // overflow) are past the end too.
+  EXPECT_EQ(page("9223372036854775807"), "3/3: P4");
+  EXPECT_EQ(page("4611686018427387905"), "3/3: P4");
+}
+
+// A death recorded without a date (year 0 in the summary) shows the person
+// as dead, but its 0 is no year: it neither pulls the smallest year to 0 nor
+// matches a range.
+TEST_F(ServerPages, ADeathWithoutADateIsNoYear) {
+  AddAccount("alice");
+  const std::string cookie = Login("alice");
+  Upload(cookie, 0, "DUPONT",
+         {{"I1", "JEAN", 1850, "PARIS", 1900}, {"I2", "LUC", 1990, "PARIS", 0}, {"I3", "ANNE", 1870, "PARIS", 0}});
+  auto rows = [&](const std::string& page, const std::string& params, const char* a, const char* b, const char* c) {
+    const PageResponse r = Post(page, "<getrows page='1'><params lastname=\"Dupont\" " + params + "/></getrows>", cookie);
+    pugi::xml_document doc;
+    std::string text;
+    for (pugi::xml_node row : Root(r, doc).child("rows").children("row")) {
+      text += std::string(row.attribute(a).value()) + " " + row.attribute(b).value() + "-" + row.attribute(c).value() + "; ";
+    }
+    return text;
+  };
+  const std::string all = "minyear='0' maxyear='10000'";
+  EXPECT_EQ(rows("/worldsearch/searchgenealogists.asp", all, "lastnamecount", "minyear", "maxyear"), "3 1850-1990; ");
+  EXPECT_EQ(rows("/worldsearch/searchgenealogists.asp", "minyear='-50' maxyear='1860'", "lastnamecount", "minyear", "maxyear"),
+            "1 1850-1900; ");
+  EXPECT_EQ(rows("/advancedsearch/searchlocations.asp", all + " firstname=\"\" location=\"\" nbindividuals='0'",
+                 "nbindividuals", "minyear", "maxyear"),
+            "3 1850-1990; ");
+  EXPECT_EQ(rows("/advancedsearch/searchlocations.asp", all + " firstname=\"N\" location=\"\" nbindividuals='0'",
+                 "nbindividuals", "minyear", "maxyear"),
+            "2 1850-1900; ");  // JEAN, ANNE: counted afresh
+  // LUC, born 35 years ago, is shown: his death is recorded.
+  // The year 0 goes out as the summary gave it, the analysis library's "died,
+  // year unknown".
+  EXPECT_EQ(rows("/advancedsearch/searchindividuals.asp", all + " firstname=\"LUC\" location=\"\"", "firstname",
+                 "birthyear", "deathyear"),
+            "LUC 1990-0; ");
 }
 
 TEST_F(ServerPages, GenealogistCountsLeaveOutTheLivingUntilTheyAreOldEnough) {
