@@ -1,7 +1,10 @@
 #include "http_server.h"
 
+#include <cerrno>
+
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -15,6 +18,8 @@
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include "worker_pool.h"
 
 namespace kt::server {
 
@@ -70,11 +75,18 @@ bool IsMalformed(beast::error_code ec) {
          ec != http::error::need_more && ec != http::error::need_buffer;
 }
 
+// Where the pages' work runs: short requests, and the long ones apart.
+struct Workers {
+  WorkerPool& quick;
+  WorkerPool& slow;
+};
+
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
   Connection(tcp::socket socket, PageHandler& handler, const HttpLimits& limits,
-             std::atomic<size_t>& open, ByteBudget& budget)
-      : stream_(std::move(socket)), handler_(handler), limits_(limits), open_(open), budget_(budget) {}
+             std::atomic<size_t>& open, ByteBudget& budget, Workers workers)
+      : stream_(std::move(socket)), handler_(handler), limits_(limits), open_(open), budget_(budget),
+        workers_(workers) {}
   ~Connection() {
     ReleaseBody();
     --open_;
@@ -118,12 +130,21 @@ private:
       }
     }
     keepAlive_ = request.keep_alive();
-    if (parser_->is_done()) return HandleRequest();
+    if (parser_->is_done()) return Dispatch();
 
-    // A body follows: who may send it, and how much, is settled first.
+    // A body follows: who may send it, and how much, is settled first (a
+    // session lookup, so on a worker).
     std::optional<uint64_t> length;
     if (const auto announced = parser_->content_length()) length = *announced;
-    Admission admission = handler_.Admit(header_, length);
+    auto self = shared_from_this();
+    const bool posted = workers_.quick.TryPost([self, length] {
+      auto admission = std::make_shared<Admission>(self->handler_.Admit(self->header_, length));
+      asio::post(self->stream_.get_executor(), [self, admission, length] { self->OnAdmitted(*admission, length); });
+    });
+    if (!posted) SendEarly(Busy());
+  }
+
+  void OnAdmitted(Admission& admission, std::optional<uint64_t> length) {
     if (admission.answer) return SendEarly(std::move(*admission.answer));
     const size_t reserve = length ? static_cast<size_t>(*length) : admission.bodyLimit;
     if (!budget_.Take(reserve)) return SendEarly(Busy());
@@ -152,16 +173,28 @@ private:
     if (ec) return Close();
     bodyReceived_ += n;
     if (!parser_->is_done()) return ReadBody();
-    HandleRequest();
+    Dispatch();
   }
 
-  void HandleRequest() {
-    PageRequest page = std::move(header_);
-    page.body = std::move(parser_->get().body());
-    PageResponse response = handler_.Handle(page);
-    page = PageRequest{};
-    ReleaseBody();
-    Send(std::move(response), keepAlive_);
+  // The page runs on a worker; its response comes back to this connection's
+  // strand to be written.
+  void Dispatch() {
+    auto self = shared_from_this();
+    WorkerPool& pool = handler_.IsSlow(target_) ? workers_.slow : workers_.quick;
+    const bool posted = pool.TryPost([self] {
+      PageRequest page = std::move(self->header_);
+      page.body = std::move(self->parser_->get().body());
+      auto response = std::make_shared<PageResponse>(self->handler_.Handle(page));
+      page = PageRequest{};
+      asio::post(self->stream_.get_executor(), [self, response] {
+        self->ReleaseBody();
+        self->Send(std::move(*response), self->keepAlive_);
+      });
+    });
+    if (!posted) {
+      ReleaseBody();
+      Send(Busy(), false);
+    }
   }
 
   void ReleaseBody() {
@@ -244,6 +277,7 @@ private:
   const HttpLimits& limits_;
   std::atomic<size_t>& open_;
   ByteBudget& budget_;
+  Workers workers_;
   std::optional<http::request_parser<http::string_body>> parser_;
   PageRequest header_;
   std::string method_, target_;
@@ -263,11 +297,26 @@ private:
 struct HttpServer::Impl {
   Impl(PageHandler& h, HttpLimits l)
       : handler(h), limits(l), budget(l.maxBufferedBytes), io(static_cast<int>(l.threads)), acceptor(io),
-        signals(io, SIGINT, SIGTERM) {}
+        signals(io, SIGINT, SIGTERM), acceptPause(io),
+        quick(l.workers ? l.workers : std::max(2u, std::thread::hardware_concurrency()), l.maxQueued),
+        slow(2, l.maxSlowQueued, 10) {}
 
   void Accept() {
     acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted) return;
+      if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
+          ec == asio::error::no_memory || ec.value() == ENFILE) {
+        // Out of file descriptors: retrying at once would spin. Pause while
+        // connections close, then accept again.
+        if (!acceptingPaused) std::fprintf(stderr, "warning: cannot accept (%s); pausing\n", ec.message().c_str());
+        acceptingPaused = true;
+        acceptPause.expires_after(std::chrono::milliseconds(100));
+        acceptPause.async_wait([this](beast::error_code wait) {
+          if (!wait) Accept();
+        });
+        return;
+      }
+      acceptingPaused = false;
       if (!ec) {
         if (open.load() >= limits.maxConnections) {
           // Over the cap: a short refusal, written without waiting, then closed.
@@ -279,7 +328,8 @@ struct HttpServer::Impl {
           socket.close(ignored);
         } else {
           ++open;
-          std::make_shared<Connection>(std::move(socket), handler, limits, open, budget)->Start();
+          std::make_shared<Connection>(std::move(socket), handler, limits, open, budget, Workers{quick, slow})
+              ->Start();
         }
       }
       Accept();
@@ -295,6 +345,12 @@ struct HttpServer::Impl {
   asio::io_context io;
   tcp::acceptor acceptor;
   asio::signal_set signals;
+  asio::steady_timer acceptPause;
+  bool acceptingPaused = false;
+  // After the io context: destroyed first, they finish their jobs while the
+  // context can still take the replies.
+  WorkerPool quick;
+  WorkerPool slow;
 };
 
 HttpServer::HttpServer(PageHandler& handler, const std::string& address, unsigned short port,
@@ -327,6 +383,7 @@ void HttpServer::Stop() {
     beast::error_code ignored;
     impl_->acceptor.close(ignored);
     impl_->signals.cancel(ignored);
+    impl_->acceptPause.cancel();
     // Requests being handled finish (their transactions commit); the
     // threads then leave the loop.
     impl_->io.stop();

@@ -130,6 +130,15 @@ size_t PageHandler::BodyLimit(const std::string& target) const {
   return page->upload ? options_.maxUpload : options_.maxXmlRequest;
 }
 
+bool PageHandler::IsSlow(const std::string& target) const {
+  std::string path, query;
+  SplitTarget(target, path, query);
+  path = CanonicalPath(path);
+  if (path == "/connect/connect.asp" || path == "/web/register.asp") return true;
+  const XmlPage* page = FindSessionPage(path);
+  return page && page->upload;
+}
+
 PageResponse PageHandler::TooLarge(const std::string& target) const {
   std::string path, query;
   SplitTarget(target, path, query);

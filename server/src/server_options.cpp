@@ -43,6 +43,7 @@ const char* UsageText() {
          "  kintrail-server [--listen ADDRESS:PORT] [--db PATH] [--page-size N] [--min-client VERSION]\n"
          "                  [--news-url URL] [--gazetteer PATH|none] [--seed-demo] [--threads N]\n"
          "                  [--max-connections N] [--read-timeout SECONDS] [--max-buffered MIB]\n"
+         "                  [--workers N] [--queue N] [--slow-queue N]\n"
          "  kintrail-server [--db PATH] user add LOGIN --password-stdin (--town T --country CC | --lat X --lon Y ...)\n"
          "  kintrail-server [--db PATH] user list\n"
          "  kintrail-server [--db PATH] min-client VERSION\n"
@@ -83,6 +84,12 @@ ServerOptions ParseServerOptions(int argc, char** argv) {
       options.limits.threads = static_cast<unsigned>(Number(arg, value(), 1, 256));
     } else if (arg == "--max-connections") {
       options.limits.maxConnections = static_cast<size_t>(Number(arg, value(), 1, 1000000));
+    } else if (arg == "--workers") {
+      options.limits.workers = static_cast<unsigned>(Number(arg, value(), 1, 256));
+    } else if (arg == "--queue") {
+      options.limits.maxQueued = static_cast<size_t>(Number(arg, value(), 1, 1000000));
+    } else if (arg == "--slow-queue") {
+      options.limits.maxSlowQueued = static_cast<size_t>(Number(arg, value(), 1, 1000000));
     } else if (arg == "--max-buffered") {
       options.limits.maxBufferedBytes = static_cast<size_t>(Number(arg, value(), 1, 1 << 20)) << 20;
     } else if (arg == "--read-timeout") {

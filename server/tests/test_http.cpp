@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -778,4 +779,72 @@ TEST_F(ServerHttp, AnswersWithControlBytesStayDocumentsAndStopsAreClean) {
   EXPECT_EQ(server_->Stop(SIGTERM), 0) << server_->ErrorOutput();
   close(header);
   close(body);
+}
+
+namespace {
+
+// CPU seconds the process has used.
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::stol(field);  // utime, stime
+  }
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+TEST_F(ServerHttp, SlowWorkWaitsApartAndAFullQueueIsRefused) {
+  AddUser("alice");
+  Start({"--slow-queue", "1"});
+  TestClient alice = LoggedIn("alice");
+  // Sixteen wrong passwords at once: two hash, one waits, the rest are told
+  // at once that the server is busy. Pings go on meanwhile.
+  std::vector<int> statuses(16);
+  std::vector<std::thread> logins;
+  for (size_t i = 0; i < statuses.size(); ++i) {
+    logins.emplace_back([&, i] {
+      const HttpReply reply = TestClient(server_->Port()).Connect("alice", "wrong");
+      statuses[i] = reply.status == 200 ? Xml(reply).error() : reply.status;
+    });
+  }
+  std::vector<double> pings;
+  for (int i = 0; i < 20; ++i) {
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_NE(alice.Post("/ping.asp", "<ping/>").body.find("<ping"), std::string::npos);
+    pings.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+  }
+  for (std::thread& t : logins) t.join();
+  EXPECT_GE(std::count(statuses.begin(), statuses.end(), 2), 3);    // wrong password
+  EXPECT_GE(std::count(statuses.begin(), statuses.end(), 503), 1);  // busy
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 2) + std::count(statuses.begin(), statuses.end(), 503), 16);
+  std::sort(pings.begin(), pings.end());
+  RecordProperty("slowest_ping_ms", std::to_string(pings.back()));
+  // Once the storm has passed, logins work again.
+  EXPECT_EQ(Xml(TestClient(server_->Port()).Connect("alice", "password-alice")).error(), 0);
+}
+
+TEST_F(ServerHttp, OutOfFileDescriptorsTheServerPausesInsteadOfSpinning) {
+  AddUser("alice");
+  Start({"--read-timeout", "30"});
+  TestClient alice = LoggedIn("alice");
+  ASSERT_TRUE(RunProgram({"/usr/bin/prlimit", "--pid", std::to_string(server_->Pid()), "--nofile=48:48"}));
+  std::vector<int> held;
+  for (int i = 0; i < 80; ++i) {
+    const int fd = ConnectLoopback(server_->Port());  // the backlog takes them
+    if (fd >= 0) held.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const double before = CpuSeconds(server_->Pid());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double used = CpuSeconds(server_->Pid()) - before;
+  EXPECT_LT(used, 0.3) << "CPU seconds used in one second while out of descriptors";
+  for (int fd : held) close(fd);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_NE(alice.Post("/ping.asp", "<ping/>").body.find("<ping"), std::string::npos);
+  EXPECT_NE(server_->ErrorOutput().find("cannot accept"), std::string::npos);
 }
