@@ -36,6 +36,13 @@ struct HandlerOptions {
   size_t maxXmlRequest = 64 * 1024;
   size_t maxUpload = 64 * 1024 * 1024;
   size_t maxSessionlessBody = 16 * 1024;  // login, registration: before anyone is known
+  // What one account may store and send.
+  size_t maxIndividuals = 1'000'000;  // in one summary
+  size_t maxFieldBytes = 1024;        // each name, place and identifier of a summary
+  int64_t maxFiles = 100;             // shared files of one account
+  int64_t maxRequestsMade = 500;      // requests an account has made and not deleted
+  int64_t maxRequestsReceived = 2000; // requests held for one addressee
+  int64_t asksPerMinute = 30;
   size_t maxDecompressed = 512u * 1024 * 1024;
 };
 
@@ -56,12 +63,18 @@ inline constexpr int kUnknownPage = 12;
 inline constexpr int kBadUpload = 20;
 inline constexpr int kBadSummary = 21;
 inline constexpr int kOtherAccountsFile = 22;
+inline constexpr int kTooManyIndividuals = 23;
+inline constexpr int kFieldTooLong = 24;
+inline constexpr int kTooManyFiles = 25;
 inline constexpr int kAskToSelf = 1001;
 inline constexpr int kUnknownIndividual = 1002;
 inline constexpr int kUnknownRequest = 1003;
 inline constexpr int kRequestState = 1004;
 inline constexpr int kBadRequestType = 1005;
 inline constexpr int kBadExtract = 1006;
+inline constexpr int kTooManyRequestsMade = 1007;
+inline constexpr int kTooManyRequestsReceived = 1008;
+inline constexpr int kAskingTooFast = 1009;
 inline constexpr int kInternal = 500;
 }  // namespace errors
 

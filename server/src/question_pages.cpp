@@ -96,8 +96,22 @@ PageResponse AskQuestionPage(PageContext& context) {
   question.fullName = individual->fullName;
   question.type = static_cast<int>(*type);
   question.posted = context.now;
-  const Id id = context.storage.CreateQuestion(question);
-  const std::string text = std::to_string(id);
+  const HandlerOptions& o = context.options;
+  const AskResult asked =
+      context.storage.CreateQuestion(question, {o.maxRequestsMade, o.maxRequestsReceived, o.asksPerMinute});
+  switch (asked.outcome) {
+    case AskOutcome::Created: break;
+    case AskOutcome::TooManyMade:
+      return XmlError(errors::kTooManyRequestsMade, "You have " + std::to_string(o.maxRequestsMade) +
+                                                        " requests already; delete some before asking more");
+    case AskOutcome::TooManyReceived:
+      return XmlError(errors::kTooManyRequestsReceived,
+                      "This genealogist has too many requests waiting; try again later");
+    case AskOutcome::TooFast:
+      return XmlError(errors::kAskingTooFast, "More than " + std::to_string(o.asksPerMinute) +
+                                                  " requests in a minute; try again later");
+  }
+  const std::string text = std::to_string(asked.id);
   return XmlResponse(ReplyWriter("question", {{"questionid", text}}).Finish());
 }
 

@@ -468,7 +468,7 @@ void SqliteStorage::SetSetting(const std::string& name, const std::string& value
 
 StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
                                         const std::vector<SummaryIndividual>& individuals, int64_t now,
-                                        PrivacyRule privacy) {
+                                        PrivacyRule privacy, int64_t maxFiles) {
   BorrowedConnection c(*this);
   SqliteTransaction transaction(*c);
   StoreResult result;
@@ -496,6 +496,13 @@ StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
     update.Bind(1, result.gedcomId).Bind(2, now).Bind(3, static_cast<int64_t>(individuals.size()));
     update.Run();
   } else {
+    auto count = c->Prepare("SELECT COUNT(*) FROM gedcoms WHERE account_id = ?1");
+    count.Bind(1, accountId);
+    count.Step();
+    if (count.Int(0) >= maxFiles) {
+      result.outcome = StoreOutcome::TooManyFiles;
+      return result;  // rolled back: nothing was written
+    }
     auto insert = c->Prepare("INSERT INTO gedcoms(account_id, uploaded, individual_count) VALUES (?1, ?2, ?3)");
     insert.Bind(1, accountId).Bind(2, now).Bind(3, static_cast<int64_t>(individuals.size()));
     insert.Run();
@@ -801,15 +808,30 @@ std::vector<SurnameCount> SqliteStorage::TopSurnames(int limit, PrivacyRule priv
 
 // ---- requests
 
-Id SqliteStorage::CreateQuestion(const QuestionRecord& q) {
+AskResult SqliteStorage::CreateQuestion(const QuestionRecord& q, const AskLimits& limits) {
   BorrowedConnection c(*this);
+  SqliteTransaction transaction(*c);
+  AskResult result;
+  auto counts = c->Prepare(
+      "SELECT (SELECT COUNT(*) FROM questions WHERE asker_id = ?1), "
+      "(SELECT COUNT(*) FROM questions WHERE addressee_id = ?2), "
+      "(SELECT COUNT(*) FROM questions WHERE asker_id = ?1 AND posted > ?3)");
+  counts.Bind(1, q.askerId).Bind(2, q.addresseeId).Bind(3, q.posted - 60);
+  counts.Step();
+  if (counts.Int(0) >= limits.maxMade) result.outcome = AskOutcome::TooManyMade;
+  else if (counts.Int(1) >= limits.maxReceived) result.outcome = AskOutcome::TooManyReceived;
+  else if (counts.Int(2) >= limits.perMinute) result.outcome = AskOutcome::TooFast;
+  if (result.outcome != AskOutcome::Created) return result;
+  counts.Reset();
   auto s = c->Prepare(
       "INSERT INTO questions(asker_id, addressee_id, gedcom_id, xref, full_name, type, status, posted) "
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
   s.Bind(1, q.askerId).Bind(2, q.addresseeId).Bind(3, q.gedcomId).Bind(4, q.xref).Bind(5, q.fullName);
   s.Bind(6, q.type).Bind(7, static_cast<int64_t>(q.status)).Bind(8, q.posted);
   s.Run();
-  return c->LastInsertId();
+  result.id = c->LastInsertId();
+  transaction.Commit();
+  return result;
 }
 
 std::optional<QuestionRecord> SqliteStorage::FindQuestion(Id id) {

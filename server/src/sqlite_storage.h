@@ -36,7 +36,7 @@ public:
 
   StoreResult StoreSummary(Id accountId, Id requestedId,
                            const std::vector<SummaryIndividual>& individuals, int64_t now,
-                           PrivacyRule privacy) override;
+                           PrivacyRule privacy, int64_t maxFiles = INT64_MAX) override;
   std::vector<Id> GedcomIds(Id accountId) override;
   void ForgetGedcomsExcept(Id accountId, const std::vector<Id>& keep) override;
 
@@ -49,7 +49,7 @@ public:
   std::optional<IndividualRef> FindIndividual(Id individualId) override;
   std::vector<SurnameCount> TopSurnames(int limit, PrivacyRule privacy) override;
 
-  Id CreateQuestion(const QuestionRecord& question) override;
+  AskResult CreateQuestion(const QuestionRecord& question, const AskLimits& limits = {}) override;
   std::optional<QuestionRecord> FindQuestion(Id id) override;
   std::vector<QuestionListItem> ListQuestions(Id accountId, int64_t now) override;
   bool RefuseQuestion(Id id, int64_t now) override;

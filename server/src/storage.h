@@ -3,6 +3,7 @@
 // later. Times are seconds since the Unix epoch; texts are UTF-8. Every
 // operation is atomic and may be called from several threads at once.
 #include <cstdint>
+#include <climits>
 #include <functional>
 #include <optional>
 #include <string>
@@ -130,6 +131,19 @@ struct QuestionRecord {
   std::optional<int64_t> read, answered;
 };
 
+// What one asker may add to the requests kept.
+struct AskLimits {
+  int64_t maxMade = INT64_MAX;      // requests of the asker, whatever their state
+  int64_t maxReceived = INT64_MAX;  // requests held for the addressee
+  int64_t perMinute = INT64_MAX;    // requests the asker posted in the last 60 s
+};
+
+enum class AskOutcome { Created, TooManyMade, TooManyReceived, TooFast };
+struct AskResult {
+  AskOutcome outcome = AskOutcome::Created;
+  Id id = 0;
+};
+
 // A request as one account lists it, with the other party's name.
 struct QuestionListItem {
   QuestionRecord question;
@@ -138,7 +152,7 @@ struct QuestionListItem {
   std::string otherLogin;
 };
 
-enum class StoreOutcome { Created, Replaced, OtherAccount };
+enum class StoreOutcome { Created, Replaced, OtherAccount, TooManyFiles };
 struct StoreResult {
   StoreOutcome outcome = StoreOutcome::Created;
   Id gedcomId = 0;
@@ -187,11 +201,11 @@ public:
 
   // Shared files. StoreSummary replaces `requestedId` when it is one of the
   // account's files, refuses when it is another account's, else creates a
-  // new file; all or nothing.
+  // new file unless the account has `maxFiles` already; all or nothing.
   // `privacy` is today's rule; storage may keep counts computed with it.
   virtual StoreResult StoreSummary(Id accountId, Id requestedId,
                                    const std::vector<SummaryIndividual>& individuals, int64_t now,
-                                   PrivacyRule privacy) = 0;
+                                   PrivacyRule privacy, int64_t maxFiles = INT64_MAX) = 0;
   virtual std::vector<Id> GedcomIds(Id accountId) = 0;
   // Forgets the account's files not in `keep`: their individuals go, and
   // their waiting requests become Unavailable without a file.
@@ -208,7 +222,9 @@ public:
   virtual std::vector<SurnameCount> TopSurnames(int limit, PrivacyRule privacy) = 0;
 
   // Requests.
-  virtual Id CreateQuestion(const QuestionRecord& question) = 0;
+  // Adds the request unless it passes one of `limits` (checked and added
+  // atomically).
+  virtual AskResult CreateQuestion(const QuestionRecord& question, const AskLimits& limits = {}) = 0;
   virtual std::optional<QuestionRecord> FindQuestion(Id id) = 0;
   // Marks the account's received requests read at `now` where they were not,
   // then lists every request it made or received, newest first.

@@ -849,3 +849,59 @@ TEST_F(ServerHttp, OutOfFileDescriptorsTheServerPausesInsteadOfSpinning) {
   EXPECT_NE(alice.Post("/ping.asp", "<ping/>").body.find("<ping"), std::string::npos);
   EXPECT_NE(server_->ErrorOutput().find("cannot accept"), std::string::npos);
 }
+
+TEST_F(ServerHttp, QuotasAreAnsweredWithTheirCodes) {
+  AddUser("alice");
+  AddUser("bob", "Lyon");
+  AddUser("carol", "Lyon");
+  AddUser("dave", "Lyon");
+  const std::vector<std::string> quotas = {"--max-individuals", "3", "--max-field-bytes", "32", "--max-files", "2",
+                                           "--max-requests-received", "4", "--asks-per-minute", "2"};
+  Start(quotas);
+  TestClient alice = LoggedIn("alice");
+  auto upload = [&](int id, const std::string& people, const std::string& lastName = "DUPONT") {
+    const HttpReply reply = alice.Post("/uploadgedcom/uploadfile.asp", Gzip(Summary(id, people, lastName)));
+    Xml xml(reply);
+    return xml.error() ? -xml.error() : GedcomId(reply);
+  };
+  const std::string three = Person("I1", "JEAN", 1850) + Person("I2", "LUC", 1851) + Person("I3", "ANNE", 1852);
+  EXPECT_EQ(upload(0, three + Person("I4", "EVE", 1853)), -23);
+  EXPECT_EQ(upload(0, three, std::string(33, 'X')), -24);
+  EXPECT_EQ(upload(0, Person("I1", std::string(40, 'J'), 1850)), -24);
+  EXPECT_EQ(upload(0, Person(std::string(40, 'I'), "JEAN", 1850)), -24);
+  const long long first = upload(0, three);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(upload(0, Person("I9", "PAUL", 1800)), 0);
+  EXPECT_EQ(upload(0, Person("I1", "MARC", 1800)), -25);
+  EXPECT_EQ(upload(static_cast<int>(first), three), first);  // replacing is not one more file
+  std::string stats;
+  Admin({"stats"}, "", &stats);
+  EXPECT_NE(stats.find("shared files\t2\n"), std::string::npos) << stats;
+  EXPECT_NE(stats.find("individuals\t4\n"), std::string::npos) << stats;
+
+  Xml found(alice.Post("/worldsearch/searchindividuals.asp",
+                       "<getrows page='1'><params lastname=\"dupont\" accountid='1' minyear='1850' maxyear='1850'/></getrows>"));
+  const std::string ask = "<params dstid='1' type='0' individualid='" +
+                          std::string(found.rows().child("row").attribute("individualid").value()) + "'/>";
+  TestClient bob = LoggedIn("bob"), carol = LoggedIn("carol"), dave = LoggedIn("dave");
+  EXPECT_EQ(Xml(bob.Post("/question/askgedcomquestion.asp", ask)).error(), 0);
+  EXPECT_EQ(Xml(bob.Post("/question/askgedcomquestion.asp", ask)).error(), 0);
+  Xml tooFast(bob.Post("/question/askgedcomquestion.asp", ask));
+  EXPECT_EQ(tooFast.error(), 1009);
+  EXPECT_NE(tooFast.body.find("2 requests in a minute"), std::string::npos) << tooFast.body;
+  EXPECT_EQ(Xml(carol.Post("/question/askgedcomquestion.asp", ask)).error(), 0);
+  EXPECT_EQ(Xml(carol.Post("/question/askgedcomquestion.asp", ask)).error(), 0);
+  EXPECT_EQ(Xml(dave.Post("/question/askgedcomquestion.asp", ask)).error(), 1008);  // Alice holds four
+  EXPECT_EQ(Xml(alice.Post("/question/getquestions.asp", "")).rows().select_nodes("row").size(), 4u);
+
+  // Bob's two requests against a quota of two made.
+  server_->Stop();
+  Start({"--max-requests-made", "2"});
+  bob = LoggedIn("bob");
+  Xml tooMany(bob.Post("/question/askgedcomquestion.asp", ask));
+  EXPECT_EQ(tooMany.error(), 1007);
+  EXPECT_NE(tooMany.body.find("delete some"), std::string::npos) << tooMany.body;
+  const std::string question = Xml(bob.Post("/question/getquestions.asp", "")).rows().child("row").attribute("questionid").value();
+  EXPECT_EQ(Xml(bob.Post("/question/deletequestion.asp", "<params questionid='" + question + "'/>")).error(), 0);
+  EXPECT_EQ(Xml(bob.Post("/question/askgedcomquestion.asp", ask)).error(), 0);
+}
