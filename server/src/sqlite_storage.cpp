@@ -283,8 +283,14 @@ int SqliteStorage::SchemaVersion() { return static_cast<int>(std::size(kMigratio
 
 SqliteStorage::SqliteStorage(const std::string& path) : path_(path) {
   auto connection = Open();
-  Migrate(*connection);
+  Migrate(*connection, SchemaVersion());
   Release(std::move(connection));
+}
+
+void SqliteStorage::MigrateTo(const std::string& path, int version) {
+  SqliteConnection connection(path);
+  connection.Execute("PRAGMA foreign_keys=ON");
+  Migrate(connection, version);
 }
 
 SqliteStorage::~SqliteStorage() = default;
@@ -321,7 +327,7 @@ void SqliteStorage::Release(std::unique_ptr<SqliteConnection> connection) {
   if (pool_.size() < kPoolLimit) pool_.push_back(std::move(connection));
 }
 
-void SqliteStorage::Migrate(SqliteConnection& connection) {
+void SqliteStorage::Migrate(SqliteConnection& connection, int target) {
   SqliteTransaction transaction(connection);
   auto versionQuery = connection.Prepare("PRAGMA user_version");
   versionQuery.Step();
@@ -332,7 +338,7 @@ void SqliteStorage::Migrate(SqliteConnection& connection) {
                           ")",
                       0);
   }
-  for (int64_t v = version; v < SchemaVersion(); ++v) {
+  for (int64_t v = version; v < target; ++v) {
     connection.Execute(kMigrations[v]);
     if (v == 2) connection.Execute(NameCountsFill("", "CAST(strftime('%Y', 'now') AS INTEGER) - 100"));
     if (v == 3) RefreshAccountCounts(connection, "");
@@ -343,9 +349,7 @@ void SqliteStorage::Migrate(SqliteConnection& connection) {
       connection.Execute(PlaceCountsFill("", "CAST(strftime('%Y', 'now') AS INTEGER) - 100"));
     }
   }
-  if (version != SchemaVersion()) {
-    connection.Execute("PRAGMA user_version=" + std::to_string(SchemaVersion()));
-  }
+  if (version < target) connection.Execute("PRAGMA user_version=" + std::to_string(target));
   transaction.Commit();
 }
 
@@ -577,24 +581,13 @@ void SqliteStorage::ForgetGedcomsExcept(Id accountId, const std::vector<Id>& kee
   }
   auto questions = c->Prepare(
       "UPDATE questions SET status = ?2, gedcom_id = NULL WHERE gedcom_id = ?1 AND status = ?3");
-  auto individuals = c->Prepare("DELETE FROM individuals WHERE gedcom_id = ?1");
-  auto counts = c->Prepare("DELETE FROM name_counts WHERE gedcom_id = ?1");
-  auto placeCounts = c->Prepare("DELETE FROM place_counts WHERE gedcom_id = ?1");
+  // Its individuals and their counts go with the file (ON DELETE CASCADE).
   auto gedcom = c->Prepare("DELETE FROM gedcoms WHERE id = ?1");
   for (Id id : forget) {
     questions.Reset();
     questions.Bind(1, id).Bind(2, static_cast<int64_t>(QuestionStatus::Unavailable));
     questions.Bind(3, static_cast<int64_t>(QuestionStatus::Waiting));
     questions.Run();
-    individuals.Reset();
-    individuals.Bind(1, id);
-    individuals.Run();
-    counts.Reset();
-    counts.Bind(1, id);
-    counts.Run();
-    placeCounts.Reset();
-    placeCounts.Bind(1, id);
-    placeCounts.Run();
     gedcom.Reset();
     gedcom.Bind(1, id);
     gedcom.Run();

@@ -18,6 +18,9 @@ public:
   ~SqliteStorage() override;
 
   static int SchemaVersion();
+  // Brings the database at `path` (created when missing) to `version`, no
+  // further: how the migrations are tried on databases of earlier versions.
+  static void MigrateTo(const std::string& path, int version);
 
   std::optional<Id> CreateAccount(const AccountRecord& account) override;
   std::optional<AccountRecord> FindAccountByLogin(const std::string& login) override;
@@ -68,7 +71,7 @@ private:
   std::unique_ptr<SqliteConnection> Open();
   std::unique_ptr<SqliteConnection> Acquire();
   void Release(std::unique_ptr<SqliteConnection> connection);
-  void Migrate(SqliteConnection& connection);
+  static void Migrate(SqliteConnection& connection, int target);
 
   std::string path_;
   std::mutex poolMutex_;

@@ -10,6 +10,7 @@
 #include "credentials.h"
 #include "page_handler.h"
 #include "server_process.h"
+#include "sqlite_connection.h"
 #include "sqlite_storage.h"
 
 using namespace kt::server;
@@ -385,4 +386,60 @@ TEST_F(ServerPages, RegistrationPlacesTheTownAndRefusesBadFields) {
   EXPECT_NE(news.body.find("grace"), std::string::npos);
   EXPECT_NE(news.body.find("GeoNames"), std::string::npos);
   EXPECT_NE(news.body.find("100 years"), std::string::npos);
+}
+
+// A database of every earlier schema version, populated the way that
+// version kept its data, is brought forward and answers as a new one.
+TEST(ServerMigrations, EveryEarlierVersionIsBroughtForwardWithItsData) {
+  const fs::path base = fs::current_path() / "migrations";
+  fs::remove_all(base);
+  const PrivacyRule privacy{1926};
+  for (int version = 1; version < SqliteStorage::SchemaVersion(); ++version) {
+    SCOPED_TRACE("from version " + std::to_string(version));
+    const fs::path dir = base / std::to_string(version);
+    fs::create_directories(dir);
+    const std::string path = (dir / "kintrail.db").string();
+    SqliteStorage::MigrateTo(path, 1);
+    {
+      SqliteConnection c(path);
+      c.Execute(
+          "INSERT INTO accounts VALUES (1, 'alice', 'x', 'Paris', 'FR', 48.85, 2.35, 1), "
+          "(2, 'bob', 'x', 'Lyon', 'FR', 45.75, 4.85, 1);"
+          "INSERT INTO sessions VALUES ('digest', 2, 8590000128, 1, 1);"
+          "INSERT INTO gedcoms VALUES (7, 1, 1, 3);"
+          "INSERT INTO places VALUES (1, 'PARIS', 'PARIS');"
+          // A death without a date was kept as year 0 then.
+          "INSERT INTO individuals VALUES (1, 7, 1, 'I1', 'DUPONT', 'DUPONT', 'JEAN', 'JEAN', 1850, 1, 0, NULL), "
+          "(2, 7, 1, 'I2', 'DUPONT', 'DUPONT', 'LUC', 'LUC', 2000, 1, NULL, NULL), "
+          "(3, 7, 1, 'I3', 'MARTIN', 'MARTIN', 'ANNE', 'ANNE', 1700, NULL, 1760, 1);"
+          "INSERT INTO questions VALUES (1, 2, 1, 7, 'I1', 'JEAN DUPONT', 0, 0, 5, NULL, NULL, NULL);");
+    }
+    SqliteStorage::MigrateTo(path, version);
+    SqliteStorage storage(path);
+    {
+      SqliteConnection c(path);
+      auto v = c.Prepare("PRAGMA user_version");
+      v.Step();
+      EXPECT_EQ(v.Int(0), SqliteStorage::SchemaVersion());
+    }
+    const auto genealogists = storage.SearchGenealogists({"DUPONT", {}, privacy}, 0, 10);
+    ASSERT_EQ(genealogists.rows.size(), 1u);
+    EXPECT_EQ(genealogists.rows[0].login, "alice");
+    EXPECT_EQ(genealogists.rows[0].count, 1);
+    EXPECT_EQ(genealogists.rows[0].minYear, 1850);
+    const auto places = storage.SearchLocations({"DUPONT", "", "", 0, {}, privacy}, 0, 10);
+    ASSERT_EQ(places.rows.size(), 1u);
+    EXPECT_EQ(places.rows[0].place, "PARIS");
+    EXPECT_EQ(places.rows[0].count, 1);
+    EXPECT_EQ(places.rows[0].minYear, 1850);
+    EXPECT_EQ(storage.SearchIndividuals({"MARTIN", 1, "", std::nullopt, {1750, 1770}, privacy}, 0, 10).rows.size(), 1u);
+    EXPECT_TRUE(storage.FindSession("digest"));
+    const auto questions = storage.ListQuestions(2, 10);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].question.fullName, "JEAN DUPONT");
+    // Identifiers of files and individuals go on from where they were.
+    const StoreResult stored = storage.StoreSummary(1, 0, {{"I9", "DUPONT", "DUPONT", "PAUL", "PAUL", 1800}}, 10, privacy);
+    EXPECT_GT(stored.gedcomId, 7);
+    EXPECT_EQ(storage.SearchGenealogists({"DUPONT", {}, privacy}, 0, 10).rows[0].count, 2);
+  }
 }
