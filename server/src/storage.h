@@ -176,9 +176,10 @@ struct SurnameCount {
   int64_t count = 0;
 };
 
-class Storage {
+// Accounts, their sessions, and settings shared by every server process.
+class AccountStore {
 public:
-  virtual ~Storage() = default;
+  virtual ~AccountStore() = default;
 
   // Accounts. CreateAccount gives nullopt when the login is taken (logins
   // differ by more than letter case).
@@ -198,6 +199,12 @@ public:
   // Settings shared by every server process on this storage.
   virtual std::optional<std::string> Setting(const std::string& name) = 0;
   virtual void SetSetting(const std::string& name, const std::string& value) = 0;
+};
+
+// Shared files and their individuals; the counts kept of them are its own.
+class SummaryStore {
+public:
+  virtual ~SummaryStore() = default;
 
   // Shared files. StoreSummary replaces `requestedId` when it is one of the
   // account's files, refuses when it is another account's, else creates a
@@ -210,6 +217,12 @@ public:
   // Forgets the account's files not in `keep`: their individuals go, and
   // their waiting requests become Unavailable without a file.
   virtual void ForgetGedcomsExcept(Id accountId, const std::vector<Id>& keep) = 0;
+};
+
+// The searches, and the individual a request names.
+class SearchStore {
+public:
+  virtual ~SearchStore() = default;
 
   // Searches, one page of `limit` rows from `offset`.
   virtual PageOf<GenealogistRow> SearchGenealogists(const GenealogistQuery& query, int64_t offset,
@@ -220,6 +233,12 @@ public:
                                               int64_t limit) = 0;
   virtual std::optional<IndividualRef> FindIndividual(Id individualId) = 0;
   virtual std::vector<SurnameCount> TopSurnames(int limit, PrivacyRule privacy) = 0;
+};
+
+// Requests between genealogists.
+class QuestionStore {
+public:
+  virtual ~QuestionStore() = default;
 
   // Requests.
   // Adds the request unless it passes one of `limits` (checked and added
@@ -234,13 +253,27 @@ public:
   virtual bool AnswerQuestion(Id id, const std::string& extract, int64_t now) = 0;
   virtual std::optional<std::string> QuestionAnswer(Id id) = 0;
   virtual void DeleteQuestion(Id id) = 0;
+};
+
+// The gazetteer.
+class TownStore {
+public:
+  virtual ~TownStore() = default;
 
   // The gazetteer of towns, loaded once.
   virtual int64_t TownCount() = 0;
   virtual void AddTowns(const std::vector<Town>& towns) = 0;
   // The most populous town of that name (ContainsKey form) in the country.
   virtual std::optional<Town> FindTown(const std::string& nameKey, const std::string& country) = 0;
+};
 
+// Everything the server keeps, by role.
+class Storage : public AccountStore,
+                public SummaryStore,
+                public SearchStore,
+                public QuestionStore,
+                public TownStore {
+public:
   virtual Statistics Stats() = 0;
 };
 
