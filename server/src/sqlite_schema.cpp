@@ -131,6 +131,12 @@ DELETE FROM name_counts;
 DELETE FROM account_name_counts;
 DELETE FROM place_counts;
 )sql",
+    // 7: a surname's individuals by birth year and by death year, so that a
+    // year range reads only the entries inside it.
+    R"sql(
+CREATE INDEX individuals_birth ON individuals(last_name_key, birth_year, death_year, account_id, last_name);
+CREATE INDEX individuals_death ON individuals(last_name_key, death_year, birth_year, account_id, last_name);
+)sql",
 };
 
 constexpr int kPoolLimit = 16;

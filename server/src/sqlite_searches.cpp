@@ -101,21 +101,30 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
       return page;
     }
   }
-  const std::string where = IndividualFilter(q.years, 1);
+  // With a year range, those born in it and those dead in it (and not born
+  // in it) are read from one index each, by name then year: for a common
+  // surname a small part of its entries instead of all of them.
+  const std::string columns = "SELECT i.account_id, i.last_name, i.birth_year, i.death_year FROM individuals i ";
+  const std::string matched =
+      q.years.IsAll()
+          ? columns + "WHERE " + IndividualFilter(q.years, 1)
+          : columns + "INDEXED BY individuals_birth WHERE i.last_name_key = ?1 AND i.birth_year BETWEEN ?3 AND ?4 "
+                      "AND (i.birth_year <= ?2 OR i.death_year IS NOT NULL) UNION ALL " +
+                columns + "INDEXED BY individuals_death WHERE i.last_name_key = ?1 AND i.death_year BETWEEN ?3 AND ?4 "
+                          "AND i.death_year <> 0 AND (i.birth_year IS NULL OR i.birth_year NOT BETWEEN ?3 AND ?4)";
   // Grouped first, joined after: the accounts are looked up once a row of
   // the result, not once an individual.
   auto s = c->Prepare(
       "SELECT g.account_id, a.login, a.town, a.latitude, a.longitude, g.last_name, g.min_birth, "
-      "g.min_death, g.max_birth, g.max_death, g.n, COUNT(*) OVER () FROM (SELECT i.account_id, "
-      "MIN(i.last_name) AS last_name, MIN(i.birth_year) AS min_birth, MIN(NULLIF(i.death_year, 0)) AS min_death, "
-      "MAX(i.birth_year) AS max_birth, MAX(NULLIF(i.death_year, 0)) AS max_death, COUNT(*) AS n FROM individuals i "
-      "WHERE " + where + " GROUP BY i.account_id) g JOIN accounts a ON a.id = g.account_id "
+      "g.min_death, g.max_birth, g.max_death, g.n, COUNT(*) OVER () FROM (SELECT m.account_id, "
+      "MIN(m.last_name) AS last_name, MIN(m.birth_year) AS min_birth, MIN(NULLIF(m.death_year, 0)) AS min_death, "
+      "MAX(m.birth_year) AS max_birth, MAX(NULLIF(m.death_year, 0)) AS max_death, COUNT(*) AS n FROM (" +
+      matched + ") m GROUP BY m.account_id) g JOIN accounts a ON a.id = g.account_id "
       "ORDER BY g.n DESC, g.account_id LIMIT ?5 OFFSET ?6");
   BindFilter(s, q.lastNameKey, q.years, q.privacy, 1);
   s.Bind(5, limit).Bind(6, offset);
   while (s.Step()) readRow(s);
-  CountWhenPastTheEnd(*c, page, offset,
-                      "SELECT COUNT(DISTINCT i.account_id) FROM individuals i WHERE " + where,
+  CountWhenPastTheEnd(*c, page, offset, "SELECT COUNT(DISTINCT m.account_id) FROM (" + matched + ") m",
                       [&](SqliteStatement& count) {
                         BindFilter(count, q.lastNameKey, q.years, q.privacy, 1);
                       });

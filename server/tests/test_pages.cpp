@@ -443,3 +443,41 @@ TEST(ServerMigrations, EveryEarlierVersionIsBroughtForwardWithItsData) {
     EXPECT_EQ(storage.SearchGenealogists({"DUPONT", {}, privacy}, 0, 10).rows[0].count, 2);
   }
 }
+
+// A year range keeps whoever was born or died in it, each once, and never
+// someone hidden as living.
+TEST_F(ServerPages, YearRangesCountEachIndividualOnce) {
+  AddAccount("alice");
+  const std::string cookie = Login("alice");
+  Upload(cookie, 0, "DUPONT",
+         {{"I1", "BOTH", 1700, "", 1750},       // born and died in 1690-1760
+          {"I2", "DIED", 1650, "", 1700},       // died in it
+          {"I3", "NOBIRTH", 0, "", 1720},       // died in it, no birth year
+          {"I4", "BORN", 1755, ""},             // born in it, no death
+          {"I5", "OUTSIDE", 1600, "", 1650},
+          {"I6", "LIVING", 2000, ""},
+          {"I7", "UNDATED", 1990, "", 0}});     // dead, year unknown
+  const struct {
+    int min, max;
+    const char* expected;
+  } cases[] = {
+      {1690, 1760, "4 1650-1755"},
+      {1701, 1719, ""},
+      {1720, 1720, "1 1720-1720"},
+      {1980, 2030, "1 1990-1990"},  // the living one left out, the undated death shown
+      {0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const PageResponse r = Post("/worldsearch/searchgenealogists.asp",
+                                "<getrows page='1'><params lastname=\"Dupont\" minyear='" + std::to_string(c.min) +
+                                    "' maxyear='" + std::to_string(c.max) + "'/></getrows>",
+                                cookie);
+    pugi::xml_document doc;
+    std::string text;
+    for (pugi::xml_node row : Root(r, doc).child("rows").children("row")) {
+      text += std::string(row.attribute("lastnamecount").value()) + " " + row.attribute("minyear").value() + "-" +
+              row.attribute("maxyear").value();
+    }
+    EXPECT_EQ(text, c.expected) << c.min << "-" << c.max;
+  }
+}
