@@ -177,6 +177,18 @@ try:
             post(port, "/uploadgedcom/uploadfile.asp", gzip_new, bob)
             counts["upload"] += 1
 
+    logins, login_failures = [], []
+
+    def good_logins():
+        while not stop.is_set():
+            t = time.monotonic()
+            reply = post(port, "/connect/connect.asp", f"<connect><version {VERSION} /><account><login>bob</login>"
+                                                       f"<password>password-bob</password></account></connect>")
+            logins.append((time.monotonic() - t) * 1000)
+            if b"Set-Cookie" not in reply:
+                login_failures.append(reply[-120:])
+            time.sleep(0.5)
+
     gzip_new = gzip.compress(summary_xml(people).encode("latin-1"), 6)
     quiet = []
     for _ in range(200):
@@ -184,6 +196,7 @@ try:
         post(port, "/ping.asp", "<ping/>", alice)
         quiet.append((time.monotonic() - t) * 1000)
     load = [threading.Thread(target=wrong) for _ in range(8)] + [threading.Thread(target=upload) for _ in range(2)]
+    load.append(threading.Thread(target=good_logins))
     [t.start() for t in load]
     time.sleep(1)
     loaded = []
@@ -201,6 +214,8 @@ try:
     print(f"pings under 8 wrong-password clients and 2 uploaders ({len(loaded)} pings over 20 s; "
           f"{counts['wrong']} wrong passwords answered, {counts['busy']} told busy, {counts['upload']} uploads): "
           f"median {percentile(loaded, 50):.1f} ms, p99 {percentile(loaded, 99):.1f} ms, max {max(loaded):.1f} ms")
+    print(f"good logins meanwhile: {len(logins)}, {len(login_failures)} failed, median {percentile(logins, 50):.0f} ms, "
+          f"max {max(logins):.0f} ms {login_failures[:2]}")
 finally:
     proc.terminate()
     proc.wait()

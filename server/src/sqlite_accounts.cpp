@@ -1,9 +1,27 @@
 // SqliteStorage: accounts, sessions, settings, towns and statistics.
+#include <sqlite3.h>
+
 #include "name_keys.h"
 #include "sqlite_storage_parts.h"
 
 namespace kt::server {
 namespace {
+
+// Runs a write that only spares later work (a session's time of last use,
+// the sweep of idle sessions): while another connection writes (a large
+// upload being stored), it is skipped rather than waited for, so pings and
+// logins never queue behind an upload for it.
+void WriteUnlessBusy(SqliteConnection& c, SqliteStatement& s) {
+  c.SetBusyTimeout(0);
+  try {
+    s.Run();
+  } catch (const SqliteError& error) {
+    c.SetBusyTimeout(kBusyTimeoutMs);
+    if ((error.code() & 0xFF) != SQLITE_BUSY) throw;
+    return;
+  }
+  c.SetBusyTimeout(kBusyTimeoutMs);
+}
 
 AccountRecord ReadAccount(SqliteStatement& s) {
   AccountRecord a;
@@ -102,7 +120,7 @@ void SqliteStorage::TouchSession(const std::string& digest, int64_t now) {
   BorrowedConnection c(*this);
   auto s = c->Prepare("UPDATE sessions SET last_seen = ?2 WHERE token_digest = ?1");
   s.Bind(1, digest).Bind(2, now);
-  s.Run();
+  WriteUnlessBusy(*c, s);
 }
 
 void SqliteStorage::DeleteSession(const std::string& digest) {
@@ -116,7 +134,7 @@ void SqliteStorage::DeleteSessionsIdleSince(int64_t before) {
   BorrowedConnection c(*this);
   auto s = c->Prepare("DELETE FROM sessions WHERE last_seen < ?1");
   s.Bind(1, before);
-  s.Run();
+  WriteUnlessBusy(*c, s);
 }
 
 // ---- settings
