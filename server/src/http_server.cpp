@@ -75,10 +75,11 @@ bool IsMalformed(beast::error_code ec) {
          ec != http::error::need_more && ec != http::error::need_buffer;
 }
 
-// Where the pages' work runs: short requests, and the long ones apart.
+// Where the pages' work runs: short requests, and each long kind apart.
 struct Workers {
   WorkerPool& quick;
-  WorkerPool& slow;
+  WorkerPool& logins;
+  WorkerPool& uploads;
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -180,7 +181,10 @@ private:
   // strand to be written.
   void Dispatch() {
     auto self = shared_from_this();
-    WorkerPool& pool = handler_.IsSlow(target_) ? workers_.slow : workers_.quick;
+    const PageHandler::Work work = handler_.WorkOf(target_);
+    WorkerPool& pool = work == PageHandler::Work::Login    ? workers_.logins
+                       : work == PageHandler::Work::Upload ? workers_.uploads
+                                                           : workers_.quick;
     const bool posted = pool.TryPost([self] {
       PageRequest page = std::move(self->header_);
       page.body = std::move(self->parser_->get().body());
@@ -299,7 +303,7 @@ struct HttpServer::Impl {
       : handler(h), limits(l), budget(l.maxBufferedBytes), io(static_cast<int>(l.threads)), acceptor(io),
         signals(io, SIGINT, SIGTERM), acceptPause(io),
         quick(l.workers ? l.workers : std::max(2u, std::thread::hardware_concurrency()), l.maxQueued),
-        slow(2, l.maxSlowQueued, 10) {}
+        logins(2, l.maxSlowQueued, 10), uploads(2, l.maxSlowQueued, 10) {}
 
   void Accept() {
     acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
@@ -328,7 +332,7 @@ struct HttpServer::Impl {
           socket.close(ignored);
         } else {
           ++open;
-          std::make_shared<Connection>(std::move(socket), handler, limits, open, budget, Workers{quick, slow})
+          std::make_shared<Connection>(std::move(socket), handler, limits, open, budget, Workers{quick, logins, uploads})
               ->Start();
         }
       }
@@ -350,7 +354,8 @@ struct HttpServer::Impl {
   // After the io context: destroyed first, they finish their jobs while the
   // context can still take the replies.
   WorkerPool quick;
-  WorkerPool slow;
+  WorkerPool logins;
+  WorkerPool uploads;
 };
 
 HttpServer::HttpServer(PageHandler& handler, const std::string& address, unsigned short port,

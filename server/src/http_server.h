@@ -26,7 +26,8 @@ struct HttpLimits {
   unsigned threads = 4;  // network threads: they only move bytes
   // Threads for the pages' work, 0 for one per processor (at least two),
   // and how many requests may wait for them before the next gets 503.
-  // Logins and uploads have two threads of their own at a lower priority.
+  // Logins and uploads have two threads each of their own at a lower
+  // priority, with `maxSlowQueued` waiting each.
   unsigned workers = 0;
   size_t maxQueued = 1024;
   size_t maxSlowQueued = 64;

@@ -130,13 +130,13 @@ size_t PageHandler::BodyLimit(const std::string& target) const {
   return page->upload ? options_.maxUpload : options_.maxXmlRequest;
 }
 
-bool PageHandler::IsSlow(const std::string& target) const {
+PageHandler::Work PageHandler::WorkOf(const std::string& target) const {
   std::string path, query;
   SplitTarget(target, path, query);
   path = CanonicalPath(path);
-  if (path == "/connect/connect.asp" || path == "/web/register.asp") return true;
+  if (path == "/connect/connect.asp" || path == "/web/register.asp") return Work::Login;
   const XmlPage* page = FindSessionPage(path);
-  return page && page->upload;
+  return page && page->upload ? Work::Upload : Work::Quick;
 }
 
 PageResponse PageHandler::TooLarge(const std::string& target) const {

@@ -102,9 +102,12 @@ public:
   // The most body bytes a page accepts: large only for the pages that take
   // files, and those need a session.
   size_t BodyLimit(const std::string& target) const;
-  // Pages whose work is long by nature (password hashing, decompressing and
-  // storing a file): run apart so that they never delay the short ones.
-  bool IsSlow(const std::string& target) const;
+  // What kind of work a page does: the long kinds (password hashing;
+  // decompressing and storing a file) run apart from the short requests and
+  // from each other, so that uploads never hold up logins, nor either of
+  // them a ping.
+  enum class Work { Quick, Login, Upload };
+  Work WorkOf(const std::string& target) const;
   // The reply for a body that is over the limit or never arrived whole.
   PageResponse TooLarge(const std::string& target) const;
 
