@@ -14,9 +14,23 @@ namespace kt::server {
 struct HttpLimits {
   size_t maxHeaderBytes = 16 * 1024;
   std::chrono::milliseconds readTimeout{10000};  // a whole header, or an idle keep-alive
-  size_t minBodyBytesPerSecond = 16 * 1024;      // a body gets readTimeout plus its size at this rate
+  // A body must keep arriving at this rate on average once its grace time
+  // has passed: readTimeout for a session's body, sessionlessBodyTime when
+  // no session vouches for it.
+  size_t minBodyBytesPerSecond = 16 * 1024;
+  std::chrono::milliseconds sessionlessBodyTime{3000};
+  // Bodies being received or handled, all connections together; a body that
+  // would pass it is refused with 503 before it is read.
+  size_t maxBufferedBytes = 256u * 1024 * 1024;
   size_t maxConnections = 512;
-  unsigned threads = 4;
+  unsigned threads = 4;  // network threads: they only move bytes
+  // Threads for the pages' work, 0 for one per processor (at least two),
+  // and how many requests may wait for them before the next gets 503.
+  // Logins and uploads have two threads each of their own at a lower
+  // priority, with `maxSlowQueued` waiting each.
+  unsigned workers = 0;
+  size_t maxQueued = 1024;
+  size_t maxSlowQueued = 64;
 };
 
 class HttpServer {

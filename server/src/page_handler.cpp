@@ -108,11 +108,35 @@ PageResponse XmlError(int code, std::string_view description) {
 PageHandler::PageHandler(Storage& storage, HandlerOptions options, Clock clock)
     : storage_(storage), options_(std::move(options)), clock_(clock ? std::move(clock) : SystemNow) {}
 
+struct PageHandler::Route {
+  std::string path, query;
+  const XmlPage* sessionPage = nullptr;
+};
+
+PageHandler::Route PageHandler::FindRoute(const PageRequest& request) const {
+  Route route;
+  std::string rawPath;
+  SplitTarget(request.target, rawPath, route.query);
+  route.path = CanonicalPath(rawPath);
+  route.sessionPage = FindSessionPage(route.path);
+  return route;
+}
+
 size_t PageHandler::BodyLimit(const std::string& target) const {
   std::string path, query;
   SplitTarget(target, path, query);
   const XmlPage* page = FindSessionPage(CanonicalPath(path));
-  return page && page->upload ? options_.maxUpload : options_.maxXmlRequest;
+  if (!page) return options_.maxSessionlessBody;
+  return page->upload ? options_.maxUpload : options_.maxXmlRequest;
+}
+
+PageHandler::Work PageHandler::WorkOf(const std::string& target) const {
+  std::string path, query;
+  SplitTarget(target, path, query);
+  path = CanonicalPath(path);
+  if (path == "/connect/connect.asp" || path == "/web/register.asp") return Work::Login;
+  const XmlPage* page = FindSessionPage(path);
+  return page && page->upload ? Work::Upload : Work::Quick;
 }
 
 PageResponse PageHandler::TooLarge(const std::string& target) const {
@@ -129,31 +153,58 @@ PageResponse PageHandler::TooLarge(const std::string& target) const {
                   "The request is larger than " + std::to_string(BodyLimit(target)) + " bytes");
 }
 
+std::optional<SessionRecord> PageHandler::LiveSession(const std::string& cookie, int64_t now, bool& superseded) {
+  superseded = false;
+  for (const std::string& token : SessionTokens(cookie)) {
+    const std::string digest = TokenDigest(token);
+    auto session = storage_.FindSession(digest);
+    if (!session) continue;
+    if (now - session->lastSeen > options_.sessionTimeout) {
+      storage_.DeleteSession(digest);
+      continue;
+    }
+    const auto minimum = ParseClientVersion(storage_.Setting(kMinClientSetting).value_or(""));
+    superseded = session->clientVersion < minimum.value_or(kDefaultMinClient);
+    return session;
+  }
+  return std::nullopt;
+}
+
+Admission PageHandler::Admit(const PageRequest& request, std::optional<uint64_t> contentLength) {
+  Admission admission;
+  const Route route = FindRoute(request);
+  admission.bodyLimit = BodyLimit(request.target);
+  try {
+    if (route.sessionPage) {
+      bool superseded = false;
+      if (!LiveSession(request.cookie, clock_(), superseded)) {
+        admission.answer = XmlResponse("<not_connected/>");
+      } else if (superseded) {
+        admission.answer = XmlResponse("<superseded/>");
+      }
+      admission.sessionless = false;
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "error: " << request.method << " " << route.path << ": " << error.what() << "\n";
+    admission.answer = XmlError(errors::kInternal, "Internal server error");
+  }
+  if (!admission.answer && contentLength && *contentLength > admission.bodyLimit) {
+    admission.answer = TooLarge(request.target);
+  }
+  return admission;
+}
+
 PageResponse PageHandler::Handle(const PageRequest& request) {
-  PageContext context{storage_, options_, request, {}, {}, clock_(), std::nullopt};
-  std::string rawPath;
-  SplitTarget(request.target, rawPath, context.query);
-  context.path = CanonicalPath(rawPath);
+  const Route route = FindRoute(request);
+  PageContext context{storage_, options_, request, route.path, route.query, clock_(), std::nullopt};
   try {
     if (request.body.size() > BodyLimit(request.target)) return TooLarge(request.target);
     if (context.path == "/connect/connect.asp") return ConnectPage(context);
-    if (const XmlPage* page = FindSessionPage(context.path)) {
-      for (const std::string& token : SessionTokens(request.cookie)) {
-        const std::string digest = TokenDigest(token);
-        auto session = storage_.FindSession(digest);
-        if (!session) continue;
-        if (context.now - session->lastSeen > options_.sessionTimeout) {
-          storage_.DeleteSession(digest);
-          continue;
-        }
-        context.session = std::move(session);
-        break;
-      }
+    if (const XmlPage* page = route.sessionPage) {
+      bool superseded = false;
+      context.session = LiveSession(request.cookie, context.now, superseded);
       if (!context.session) return XmlResponse("<not_connected/>");
-      const auto minimum = ParseClientVersion(storage_.Setting(kMinClientSetting).value_or(""));
-      if (context.session->clientVersion < minimum.value_or(kDefaultMinClient)) {
-        return XmlResponse("<superseded/>");
-      }
+      if (superseded) return XmlResponse("<superseded/>");
       // Writing the time of every request would make each ping a write;
       // ten seconds of slack on a five-minute limit is plenty.
       if (context.now - context.session->lastSeen >= 10) {

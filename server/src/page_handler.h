@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,14 @@ struct HandlerOptions {
   int64_t sessionTimeout = 300;   // seconds without a request
   size_t maxXmlRequest = 64 * 1024;
   size_t maxUpload = 64 * 1024 * 1024;
+  size_t maxSessionlessBody = 16 * 1024;  // login, registration: before anyone is known
+  // What one account may store and send.
+  size_t maxIndividuals = 1'000'000;  // in one summary
+  size_t maxFieldBytes = 1024;        // each name, place and identifier of a summary
+  int64_t maxFiles = 100;             // shared files of one account
+  int64_t maxRequestsMade = 500;      // requests an account has made and not deleted
+  int64_t maxRequestsReceived = 2000; // requests held for one addressee
+  int64_t asksPerMinute = 30;
   size_t maxDecompressed = 512u * 1024 * 1024;
 };
 
@@ -54,14 +63,29 @@ inline constexpr int kUnknownPage = 12;
 inline constexpr int kBadUpload = 20;
 inline constexpr int kBadSummary = 21;
 inline constexpr int kOtherAccountsFile = 22;
+inline constexpr int kTooManyIndividuals = 23;
+inline constexpr int kFieldTooLong = 24;
+inline constexpr int kTooManyFiles = 25;
 inline constexpr int kAskToSelf = 1001;
 inline constexpr int kUnknownIndividual = 1002;
 inline constexpr int kUnknownRequest = 1003;
 inline constexpr int kRequestState = 1004;
 inline constexpr int kBadRequestType = 1005;
 inline constexpr int kBadExtract = 1006;
+inline constexpr int kTooManyRequestsMade = 1007;
+inline constexpr int kTooManyRequestsReceived = 1008;
+inline constexpr int kAskingTooFast = 1009;
 inline constexpr int kInternal = 500;
 }  // namespace errors
+
+// What the HTTP layer does with a request whose header has arrived and whose
+// body has not: answer at once (no session, superseded, announced too large)
+// or read at most `bodyLimit` bytes.
+struct Admission {
+  std::optional<PageResponse> answer;
+  size_t bodyLimit = 0;
+  bool sessionless = true;  // no session vouches for the body: short limits
+};
 
 class PageHandler {
 public:
@@ -70,15 +94,32 @@ public:
 
   PageResponse Handle(const PageRequest& request);
 
-  // The most body bytes a page accepts; the HTTP layer checks it before
-  // reading a body, so an oversized one is never held in memory.
+  // Decided from the header alone (`request.body` is not looked at), before
+  // any body byte is read: a page that needs a session gets its answer here
+  // when the cookie names none, so nobody unknown has a body held in memory.
+  Admission Admit(const PageRequest& request, std::optional<uint64_t> contentLength);
+
+  // The most body bytes a page accepts: large only for the pages that take
+  // files, and those need a session.
   size_t BodyLimit(const std::string& target) const;
+  // What kind of work a page does: the long kinds (password hashing;
+  // decompressing and storing a file) run apart from the short requests and
+  // from each other, so that uploads never hold up logins, nor either of
+  // them a ping.
+  enum class Work { Quick, Login, Upload };
+  Work WorkOf(const std::string& target) const;
   // The reply for a body that is over the limit or never arrived whole.
   PageResponse TooLarge(const std::string& target) const;
 
   const HandlerOptions& options() const { return options_; }
 
 private:
+  struct Route;
+  Route FindRoute(const PageRequest& request) const;
+  // The session the cookie names, still alive; nullopt otherwise. Sets
+  // `superseded` when it is alive but its client version is refused.
+  std::optional<SessionRecord> LiveSession(const std::string& cookie, int64_t now, bool& superseded);
+
   Storage& storage_;
   HandlerOptions options_;
   Clock clock_;

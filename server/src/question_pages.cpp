@@ -81,8 +81,11 @@ PageResponse AskQuestionPage(PageContext& context) {
   }
   if (*addressee == context.session->accountId) return XmlError(errors::kAskToSelf, "Can't ask to self");
   if (*type < 0 || *type > 2) return XmlError(errors::kBadRequestType, "Unknown kind of request");
+  // Someone the searches hide as living is answered exactly as someone who
+  // does not exist: asking tells nothing the searches do not show.
   const auto individual = context.storage.FindIndividual(*individualId);
-  if (!individual || individual->accountId != *addressee) {
+  if (!individual || individual->accountId != *addressee ||
+      CurrentPrivacy(context.now).Hides(individual->birthYear, individual->dead)) {
     return XmlError(errors::kUnknownIndividual, "This individual is not shared by this genealogist");
   }
   QuestionRecord question;
@@ -93,8 +96,22 @@ PageResponse AskQuestionPage(PageContext& context) {
   question.fullName = individual->fullName;
   question.type = static_cast<int>(*type);
   question.posted = context.now;
-  const Id id = context.storage.CreateQuestion(question);
-  const std::string text = std::to_string(id);
+  const HandlerOptions& o = context.options;
+  const AskResult asked =
+      context.storage.CreateQuestion(question, {o.maxRequestsMade, o.maxRequestsReceived, o.asksPerMinute});
+  switch (asked.outcome) {
+    case AskOutcome::Created: break;
+    case AskOutcome::TooManyMade:
+      return XmlError(errors::kTooManyRequestsMade, "You have " + std::to_string(o.maxRequestsMade) +
+                                                        " requests already; delete some before asking more");
+    case AskOutcome::TooManyReceived:
+      return XmlError(errors::kTooManyRequestsReceived,
+                      "This genealogist has too many requests waiting; try again later");
+    case AskOutcome::TooFast:
+      return XmlError(errors::kAskingTooFast, "More than " + std::to_string(o.asksPerMinute) +
+                                                  " requests in a minute; try again later");
+  }
+  const std::string text = std::to_string(asked.id);
   return XmlResponse(ReplyWriter("question", {{"questionid", text}}).Finish());
 }
 

@@ -17,9 +17,16 @@ std::string EscapeXml(std::string_view text) {
       case '<': out += "&lt;"; continue;
       case '>': out += "&gt;"; continue;
       case '"': out += "&quot;"; continue;
+      // As references, so that a reader's attribute-value and line-end
+      // normalisation gives them back unchanged.
+      case '\t': out += "&#9;"; continue;
+      case '\n': out += "&#10;"; continue;
+      case '\r': out += "&#13;"; continue;
       default: break;
     }
-    if (cp < 0x20 && cp != '\t' && cp != '\n' && cp != '\r') continue;  // not allowed in XML 1.0
+    // Other control characters, and U+FFFE and U+FFFF, cannot be written in
+    // XML 1.0, not even as references: they are left out.
+    if (cp < 0x20 || cp == 0xFFFE || cp == 0xFFFF) continue;
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
       out += static_cast<char>(cp);
     } else {
@@ -76,13 +83,14 @@ ReplyWriter& ReplyWriter::Text(std::string_view utf8) {
 
 ReplyWriter& ReplyWriter::RawCData(std::string_view bytes) {
   out_ += "<![CDATA[";
-  size_t start = 0;
-  for (size_t found; (found = bytes.find("]]>", start)) != std::string_view::npos;) {
-    out_.append(bytes.substr(start, found + 2 - start));
-    out_ += "]]><![CDATA[";
-    start = found + 2;
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    // Control bytes other than tab and line ends cannot stand in XML 1.0,
+    // not even in CDATA: left out so that the reply stays a document.
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') continue;
+    if (c == '>' && out_.ends_with("]]")) out_ += "]]><![CDATA[";
+    out_ += static_cast<char>(c);
   }
-  out_.append(bytes.substr(start));
   out_ += "]]>";
   return *this;
 }

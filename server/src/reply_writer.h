@@ -9,7 +9,9 @@
 
 namespace kt::server {
 
-// Escapes UTF-8 text for an attribute value or element text.
+// Escapes UTF-8 text for an attribute value or element text: the one XML
+// escaping of replies. Tab, line feed and carriage return become references;
+// characters XML cannot hold are left out.
 std::string EscapeXml(std::string_view utf8);
 
 class ReplyWriter {
@@ -22,7 +24,8 @@ public:
   ReplyWriter& Empty(std::string_view name, Attributes attributes = {});
   ReplyWriter& Close(std::string_view name);
   ReplyWriter& Text(std::string_view utf8);
-  // The bytes as they are, in CDATA sections (split where they hold "]]>").
+  // The bytes as they are, in CDATA sections (split where they hold "]]>"),
+  // less the control bytes XML cannot hold.
   ReplyWriter& RawCData(std::string_view bytes);
   // Ends the root element and returns the document.
   std::string Finish();

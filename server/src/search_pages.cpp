@@ -1,5 +1,7 @@
 // The world search and the advanced search, paged.
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "name_keys.h"
 #include "packed_coordinate.h"
@@ -44,6 +46,8 @@ std::string YearText(const std::optional<int>& year) { return year ? std::to_str
 template <typename Row, typename Search>
 PageOf<Row> RunPaged(PageContext& context, int64_t& page, int64_t& pageCount, Search search) {
   const int64_t size = context.options.pageSize;
+  // A page number whose offset would not fit is past any end there can be.
+  page = std::min(page, std::numeric_limits<int64_t>::max() / size);
   PageOf<Row> result = search((page - 1) * size, size);
   pageCount = (result.total + size - 1) / size;
   if (result.rows.empty() && pageCount > 0 && page > pageCount) {

@@ -42,7 +42,10 @@ const char* UsageText() {
   return "Usage:\n"
          "  kintrail-server [--listen ADDRESS:PORT] [--db PATH] [--page-size N] [--min-client VERSION]\n"
          "                  [--news-url URL] [--gazetteer PATH|none] [--seed-demo] [--threads N]\n"
-         "                  [--max-connections N] [--read-timeout SECONDS]\n"
+         "                  [--max-connections N] [--read-timeout SECONDS] [--max-buffered MIB]\n"
+         "                  [--workers N] [--queue N] [--slow-queue N]\n"
+         "                  [--max-individuals N] [--max-field-bytes N] [--max-files N]\n"
+         "                  [--max-requests-made N] [--max-requests-received N] [--asks-per-minute N]\n"
          "  kintrail-server [--db PATH] user add LOGIN --password-stdin (--town T --country CC | --lat X --lon Y ...)\n"
          "  kintrail-server [--db PATH] user list\n"
          "  kintrail-server [--db PATH] min-client VERSION\n"
@@ -83,6 +86,26 @@ ServerOptions ParseServerOptions(int argc, char** argv) {
       options.limits.threads = static_cast<unsigned>(Number(arg, value(), 1, 256));
     } else if (arg == "--max-connections") {
       options.limits.maxConnections = static_cast<size_t>(Number(arg, value(), 1, 1000000));
+    } else if (arg == "--workers") {
+      options.limits.workers = static_cast<unsigned>(Number(arg, value(), 1, 256));
+    } else if (arg == "--queue") {
+      options.limits.maxQueued = static_cast<size_t>(Number(arg, value(), 1, 1000000));
+    } else if (arg == "--max-individuals") {
+      options.handler.maxIndividuals = static_cast<size_t>(Number(arg, value(), 1, 100'000'000));
+    } else if (arg == "--max-field-bytes") {
+      options.handler.maxFieldBytes = static_cast<size_t>(Number(arg, value(), 16, 1 << 20));
+    } else if (arg == "--max-files") {
+      options.handler.maxFiles = Number(arg, value(), 1, 1'000'000);
+    } else if (arg == "--max-requests-made") {
+      options.handler.maxRequestsMade = Number(arg, value(), 1, 1'000'000);
+    } else if (arg == "--max-requests-received") {
+      options.handler.maxRequestsReceived = Number(arg, value(), 1, 10'000'000);
+    } else if (arg == "--asks-per-minute") {
+      options.handler.asksPerMinute = Number(arg, value(), 1, 1'000'000);
+    } else if (arg == "--slow-queue") {
+      options.limits.maxSlowQueued = static_cast<size_t>(Number(arg, value(), 1, 1000000));
+    } else if (arg == "--max-buffered") {
+      options.limits.maxBufferedBytes = static_cast<size_t>(Number(arg, value(), 1, 1 << 20)) << 20;
     } else if (arg == "--read-timeout") {
       options.limits.readTimeout = std::chrono::seconds(Number(arg, value(), 1, 3600));
     } else if (arg == "--password-stdin") {

@@ -96,7 +96,7 @@ SqliteConnection::SqliteConnection(const std::string& path) {
     db_ = nullptr;
     throw SqliteError("open " + path + ": " + message, rc);
   }
-  sqlite3_busy_timeout(db_, 10000);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   sqlite3_extended_result_codes(db_, 1);
 }
 
@@ -115,6 +115,8 @@ void SqliteConnection::Execute(std::string_view sql) {
 
 int64_t SqliteConnection::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 int SqliteConnection::Changes() const { return sqlite3_changes(db_); }
+
+void SqliteConnection::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
 
 int64_t SqliteConnection::DataVersion() {
   SqliteStatement statement(db_, "PRAGMA data_version");

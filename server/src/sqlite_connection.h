@@ -58,6 +58,9 @@ private:
   sqlite3_stmt* stmt_ = nullptr;
 };
 
+// How long a write waits for another's to end, by default.
+inline constexpr int kBusyTimeoutMs = 10000;
+
 class SqliteConnection {
 public:
   explicit SqliteConnection(const std::string& path);
@@ -71,6 +74,8 @@ public:
   int Changes() const;
   // Changes whenever another connection commits to the database.
   int64_t DataVersion();
+  // How long a statement waits for another connection's write to end.
+  void SetBusyTimeout(int milliseconds);
   sqlite3* handle() { return db_; }
 
 private:

@@ -18,6 +18,9 @@ public:
   ~SqliteStorage() override;
 
   static int SchemaVersion();
+  // Brings the database at `path` (created when missing) to `version`, no
+  // further: how the migrations are tried on databases of earlier versions.
+  static void MigrateTo(const std::string& path, int version);
 
   std::optional<Id> CreateAccount(const AccountRecord& account) override;
   std::optional<AccountRecord> FindAccountByLogin(const std::string& login) override;
@@ -36,7 +39,7 @@ public:
 
   StoreResult StoreSummary(Id accountId, Id requestedId,
                            const std::vector<SummaryIndividual>& individuals, int64_t now,
-                           PrivacyRule privacy) override;
+                           PrivacyRule privacy, int64_t maxFiles = INT64_MAX) override;
   std::vector<Id> GedcomIds(Id accountId) override;
   void ForgetGedcomsExcept(Id accountId, const std::vector<Id>& keep) override;
 
@@ -49,7 +52,7 @@ public:
   std::optional<IndividualRef> FindIndividual(Id individualId) override;
   std::vector<SurnameCount> TopSurnames(int limit, PrivacyRule privacy) override;
 
-  Id CreateQuestion(const QuestionRecord& question) override;
+  AskResult CreateQuestion(const QuestionRecord& question, const AskLimits& limits = {}) override;
   std::optional<QuestionRecord> FindQuestion(Id id) override;
   std::vector<QuestionListItem> ListQuestions(Id accountId, int64_t now) override;
   bool RefuseQuestion(Id id, int64_t now) override;
@@ -68,7 +71,7 @@ private:
   std::unique_ptr<SqliteConnection> Open();
   std::unique_ptr<SqliteConnection> Acquire();
   void Release(std::unique_ptr<SqliteConnection> connection);
-  void Migrate(SqliteConnection& connection);
+  static void Migrate(SqliteConnection& connection, int target);
 
   std::string path_;
   std::mutex poolMutex_;

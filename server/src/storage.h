@@ -3,6 +3,7 @@
 // later. Times are seconds since the Unix epoch; texts are UTF-8. Every
 // operation is atomic and may be called from several threads at once.
 #include <cstdint>
+#include <climits>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ struct YearRange {
 // never shown.
 struct PrivacyRule {
   int bornAfter = 0;
+  bool Hides(std::optional<int> birthYear, bool dead) const {
+    return birthYear && *birthYear > bornAfter && !dead;
+  }
 };
 
 struct GenealogistQuery {
@@ -108,6 +112,8 @@ struct IndividualRef {
   Id accountId = 0;
   std::string xref;
   std::string fullName;
+  std::optional<int> birthYear;
+  bool dead = false;  // a death is recorded, with or without its year
 };
 
 enum class QuestionStatus { Waiting = 0, Accepted = 1, Refused = 2, Unavailable = 3 };
@@ -125,6 +131,19 @@ struct QuestionRecord {
   std::optional<int64_t> read, answered;
 };
 
+// What one asker may add to the requests kept.
+struct AskLimits {
+  int64_t maxMade = INT64_MAX;      // requests of the asker, whatever their state
+  int64_t maxReceived = INT64_MAX;  // requests held for the addressee
+  int64_t perMinute = INT64_MAX;    // requests the asker posted in the last 60 s
+};
+
+enum class AskOutcome { Created, TooManyMade, TooManyReceived, TooFast };
+struct AskResult {
+  AskOutcome outcome = AskOutcome::Created;
+  Id id = 0;
+};
+
 // A request as one account lists it, with the other party's name.
 struct QuestionListItem {
   QuestionRecord question;
@@ -133,7 +152,7 @@ struct QuestionListItem {
   std::string otherLogin;
 };
 
-enum class StoreOutcome { Created, Replaced, OtherAccount };
+enum class StoreOutcome { Created, Replaced, OtherAccount, TooManyFiles };
 struct StoreResult {
   StoreOutcome outcome = StoreOutcome::Created;
   Id gedcomId = 0;
@@ -157,9 +176,10 @@ struct SurnameCount {
   int64_t count = 0;
 };
 
-class Storage {
+// Accounts, their sessions, and settings shared by every server process.
+class AccountStore {
 public:
-  virtual ~Storage() = default;
+  virtual ~AccountStore() = default;
 
   // Accounts. CreateAccount gives nullopt when the login is taken (logins
   // differ by more than letter case).
@@ -179,18 +199,30 @@ public:
   // Settings shared by every server process on this storage.
   virtual std::optional<std::string> Setting(const std::string& name) = 0;
   virtual void SetSetting(const std::string& name, const std::string& value) = 0;
+};
+
+// Shared files and their individuals; the counts kept of them are its own.
+class SummaryStore {
+public:
+  virtual ~SummaryStore() = default;
 
   // Shared files. StoreSummary replaces `requestedId` when it is one of the
   // account's files, refuses when it is another account's, else creates a
-  // new file; all or nothing.
+  // new file unless the account has `maxFiles` already; all or nothing.
   // `privacy` is today's rule; storage may keep counts computed with it.
   virtual StoreResult StoreSummary(Id accountId, Id requestedId,
                                    const std::vector<SummaryIndividual>& individuals, int64_t now,
-                                   PrivacyRule privacy) = 0;
+                                   PrivacyRule privacy, int64_t maxFiles = INT64_MAX) = 0;
   virtual std::vector<Id> GedcomIds(Id accountId) = 0;
   // Forgets the account's files not in `keep`: their individuals go, and
   // their waiting requests become Unavailable without a file.
   virtual void ForgetGedcomsExcept(Id accountId, const std::vector<Id>& keep) = 0;
+};
+
+// The searches, and the individual a request names.
+class SearchStore {
+public:
+  virtual ~SearchStore() = default;
 
   // Searches, one page of `limit` rows from `offset`.
   virtual PageOf<GenealogistRow> SearchGenealogists(const GenealogistQuery& query, int64_t offset,
@@ -201,9 +233,17 @@ public:
                                               int64_t limit) = 0;
   virtual std::optional<IndividualRef> FindIndividual(Id individualId) = 0;
   virtual std::vector<SurnameCount> TopSurnames(int limit, PrivacyRule privacy) = 0;
+};
+
+// Requests between genealogists.
+class QuestionStore {
+public:
+  virtual ~QuestionStore() = default;
 
   // Requests.
-  virtual Id CreateQuestion(const QuestionRecord& question) = 0;
+  // Adds the request unless it passes one of `limits` (checked and added
+  // atomically).
+  virtual AskResult CreateQuestion(const QuestionRecord& question, const AskLimits& limits = {}) = 0;
   virtual std::optional<QuestionRecord> FindQuestion(Id id) = 0;
   // Marks the account's received requests read at `now` where they were not,
   // then lists every request it made or received, newest first.
@@ -213,13 +253,27 @@ public:
   virtual bool AnswerQuestion(Id id, const std::string& extract, int64_t now) = 0;
   virtual std::optional<std::string> QuestionAnswer(Id id) = 0;
   virtual void DeleteQuestion(Id id) = 0;
+};
+
+// The gazetteer.
+class TownStore {
+public:
+  virtual ~TownStore() = default;
 
   // The gazetteer of towns, loaded once.
   virtual int64_t TownCount() = 0;
   virtual void AddTowns(const std::vector<Town>& towns) = 0;
   // The most populous town of that name (ContainsKey form) in the country.
   virtual std::optional<Town> FindTown(const std::string& nameKey, const std::string& country) = 0;
+};
 
+// Everything the server keeps, by role.
+class Storage : public AccountStore,
+                public SummaryStore,
+                public SearchStore,
+                public QuestionStore,
+                public TownStore {
+public:
   virtual Statistics Stats() = 0;
 };
 

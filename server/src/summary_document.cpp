@@ -8,8 +8,13 @@
 namespace kt::server {
 namespace {
 
+std::string FieldTooLong(size_t maxBytes) {
+  return "A name, place or identifier of the summary is longer than " + std::to_string(maxBytes) + " bytes";
+}
+
 bool ReadIndexed(const RequestDocument& document, pugi::xml_node list, const char* childName,
-                 std::unordered_map<int64_t, std::string>& out, std::string& error) {
+                 std::unordered_map<int64_t, std::string>& out, std::string& error, size_t maxBytes,
+                 SummaryOverLimit& overLimit) {
   for (pugi::xml_node entry : list.children(childName)) {
     const auto id = RequestDocument::Integer(entry, "id");
     const pugi::xml_attribute txt = entry.attribute("txt");
@@ -17,14 +22,24 @@ bool ReadIndexed(const RequestDocument& document, pugi::xml_node list, const cha
       error = std::string("A <") + childName + "> element lacks its id or txt attribute";
       return false;
     }
-    out[*id] = document.Value(txt);
+    std::string value = document.Value(txt);
+    if (value.size() > maxBytes) {
+      error = FieldTooLong(maxBytes);
+      overLimit = SummaryOverLimit::FieldBytes;
+      return false;
+    }
+    out[*id] = std::move(value);
   }
   return true;
 }
 
 }  // namespace
 
-std::optional<Summary> ReadSummary(const RequestDocument& document, std::string& error) {
+std::optional<Summary> ReadSummary(const RequestDocument& document, std::string& error,
+                                   const SummaryLimits& limits, SummaryOverLimit* overLimitOut) {
+  SummaryOverLimit ignored = SummaryOverLimit::No;
+  SummaryOverLimit& overLimit = overLimitOut ? *overLimitOut : ignored;
+  overLimit = SummaryOverLimit::No;
   const pugi::xml_node root = document.Root();
   if (std::strcmp(root.name(), "gedcom") != 0) {
     error = "The summary's root element is not <gedcom>";
@@ -38,8 +53,10 @@ std::optional<Summary> ReadSummary(const RequestDocument& document, std::string&
   }
   summary.gedcomId = *gedcomId;
   std::unordered_map<int64_t, std::string> lastNames, places;
-  if (!ReadIndexed(document, root.child("lnames"), "ln", lastNames, error)) return std::nullopt;
-  if (!ReadIndexed(document, root.child("places"), "p", places, error)) return std::nullopt;
+  if (!ReadIndexed(document, root.child("lnames"), "ln", lastNames, error, limits.maxFieldBytes, overLimit) ||
+      !ReadIndexed(document, root.child("places"), "p", places, error, limits.maxFieldBytes, overLimit)) {
+    return std::nullopt;
+  }
   const pugi::xml_node indivs = root.child("indivs");
   if (!indivs) {
     error = "The summary has no <indivs> element";
@@ -58,6 +75,11 @@ std::optional<Summary> ReadSummary(const RequestDocument& document, std::string&
   };
 
   for (pugi::xml_node i : indivs.children("i")) {
+    if (summary.individuals.size() >= limits.maxIndividuals) {
+      error = "The summary holds more than " + std::to_string(limits.maxIndividuals) + " individuals";
+      overLimit = SummaryOverLimit::Individuals;
+      return std::nullopt;
+    }
     SummaryIndividual individual;
     const pugi::xml_attribute id = i.attribute("id");
     const auto lnid = RequestDocument::Integer(i, "lnid");
@@ -76,6 +98,11 @@ std::optional<Summary> ReadSummary(const RequestDocument& document, std::string&
       individual.lastName = name->second;
     }
     individual.firstNames = document.Value(fn);
+    if (individual.xref.size() > limits.maxFieldBytes || individual.firstNames.size() > limits.maxFieldBytes) {
+      error = FieldTooLong(limits.maxFieldBytes);
+      overLimit = SummaryOverLimit::FieldBytes;
+      return std::nullopt;
+    }
     if (const pugi::xml_node birth = i.child("birth")) {
       const auto y = RequestDocument::Integer(birth, "y");
       if (!y || *y < -32768 || *y > 32767 || !placeOf(birth, individual.birthPlace)) {

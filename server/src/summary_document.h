@@ -1,5 +1,6 @@
 #pragma once
 // The summary document a client uploads: last names, places, individuals.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +16,7 @@ struct SummaryIndividual {
   std::string lastNameKey;   // LastNameKey(lastName)
   std::string firstNames;
   std::string firstNamesKey; // ContainsKey(firstNames)
-  std::optional<int> birthYear, deathYear;
+  std::optional<int> birthYear, deathYear;  // a death year of 0: died, year unknown
   std::string birthPlace, deathPlace;  // empty when unknown
 };
 
@@ -24,9 +25,19 @@ struct Summary {
   std::vector<SummaryIndividual> individuals;
 };
 
+// What one account may store in one summary.
+struct SummaryLimits {
+  size_t maxIndividuals = SIZE_MAX;
+  size_t maxFieldBytes = SIZE_MAX;  // each name, place and identifier
+};
+
+enum class SummaryOverLimit { No, Individuals, FieldBytes };
+
 // Reads and checks the whole document; nullopt with `error` set when an
 // element lacks an attribute, an identifier does not resolve or a number is
-// not a number. Nothing of a rejected summary is kept.
-std::optional<Summary> ReadSummary(const RequestDocument& document, std::string& error);
+// not a number, or (with `overLimit` telling which) when it passes one of
+// `limits`. Nothing of a rejected summary is kept.
+std::optional<Summary> ReadSummary(const RequestDocument& document, std::string& error,
+                                   const SummaryLimits& limits = {}, SummaryOverLimit* overLimit = nullptr);
 
 }  // namespace kt::server

@@ -65,14 +65,26 @@ PageResponse UploadFilePage(PageContext& context) {
   std::string message;
   auto document = RequestDocument::Parse(std::move(unpacked.data), message);
   if (!document) return XmlError(errors::kBadSummary, message);
-  auto summary = ReadSummary(*document, message);
+  const HandlerOptions& o = context.options;
+  SummaryOverLimit overLimit = SummaryOverLimit::No;
+  auto summary = ReadSummary(*document, message, {o.maxIndividuals, o.maxFieldBytes}, &overLimit);
   document.reset();
-  if (!summary) return XmlError(errors::kBadSummary, message);
+  if (!summary) {
+    switch (overLimit) {
+      case SummaryOverLimit::No: return XmlError(errors::kBadSummary, message);
+      case SummaryOverLimit::Individuals: return XmlError(errors::kTooManyIndividuals, message);
+      case SummaryOverLimit::FieldBytes: return XmlError(errors::kFieldTooLong, message);
+    }
+  }
   const StoreResult stored = context.storage.StoreSummary(context.session->accountId, summary->gedcomId,
                                                           summary->individuals, context.now,
-                                                          CurrentPrivacy(context.now));
+                                                          CurrentPrivacy(context.now), o.maxFiles);
   if (stored.outcome == StoreOutcome::OtherAccount) {
     return XmlError(errors::kOtherAccountsFile, "This shared GEDCOM belongs to another account");
+  }
+  if (stored.outcome == StoreOutcome::TooManyFiles) {
+    return XmlError(errors::kTooManyFiles,
+                    "This account shares " + std::to_string(o.maxFiles) + " files already; stop sharing one first");
   }
   const std::string id = std::to_string(stored.gedcomId);
   const std::string count = std::to_string(summary->individuals.size());

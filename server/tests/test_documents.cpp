@@ -1,5 +1,6 @@
 // Readers of what clients send and writers of what they read.
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include "client_version.h"
 #include "gunzip.h"
@@ -12,6 +13,7 @@
 
 using namespace kt::server;
 using kt::server::testing::Gzip;
+using namespace std::string_literals;
 
 TEST(ServerGunzip, InflatesAndRefusesDamagedInput) {
   const std::string text(100000, 'x');
@@ -176,6 +178,43 @@ TEST(ServerReplyWriter, WritesLatin1WithReferencesAndSplitsCData) {
             "<![CDATA[a]]]]><![CDATA[>b\x80]]></gedcomextract></answer>");
   EXPECT_EQ(ErrorReply(7, "bad"),
             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><response><error code=\"7\" vbcode=\"0\">bad</error></response>");
+}
+
+// What a reader gets back from an attribute and a text written by the reply
+// writer: tabs and line ends unchanged despite its normalisation, characters
+// XML cannot hold left out, the document always well-formed.
+TEST(ServerReplyWriter, TabsLineEndsAndControlCharactersReadBackOrAreLeftOut) {
+  const struct {
+    std::string written, read;
+  } cases[] = {
+      {"a\tb", "a\tb"},
+      {"line\nnext", "line\nnext"},
+      {"cr\r\nlf", "cr\r\nlf"},
+      {"bell\x07 nul\x00 esc\x1B"s " end", "bell nul esc end"},
+      {"\x7F" " del", "\x7F" " del"},
+      {"not a character \xEF\xBF\xBE\xEF\xBF\xBF.", "not a character ."},
+      {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"},
+  };
+  for (const auto& c : cases) {
+    ReplyWriter writer("r", {{"a", c.written}});
+    writer.Text(c.written);
+    const std::string document = writer.Finish();
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_buffer(document.data(), document.size())) << document;
+    EXPECT_EQ(std::string(doc.document_element().attribute("a").value()), c.read) << document;
+    EXPECT_EQ(std::string(doc.document_element().text().get()), c.read) << document;
+  }
+  // CDATA keeps tabs and line ends as bytes and drops the other control bytes,
+  // also where dropping one would have joined a "]]>".
+  ReplyWriter writer("answer");
+  writer.Open("x").RawCData("0 HEAD\r\n1 NOTE \x01" "a\tb\x0C]]\x02>c\x00"s).Close("x");
+  const std::string document = writer.Finish();
+  EXPECT_NE(document.find("<![CDATA[0 HEAD\r\n1 NOTE a\tb]]]]><![CDATA[>c]]>"), std::string::npos) << document;
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_buffer(document.data(), document.size(), pugi::parse_default & ~pugi::parse_eol)) << document;
+  std::string text;
+  for (pugi::xml_node part : doc.document_element().child("x").children()) text += part.value();
+  EXPECT_EQ(text, "0 HEAD\r\n1 NOTE a\tb]]>c");
 }
 
 TEST(ServerPackedCoordinate, IsWhatConvertLLReadsBack) {

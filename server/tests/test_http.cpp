@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <cstring>
+#include <set>
 #include <thread>
 
 #include "kintrail/platform/text.h"
@@ -525,4 +527,381 @@ TEST_F(ServerHttp, ConnectionsOverTheCapAreRefused) {
   close(second);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(SendRaw(server_->Port(), ClientRequest("POST", "/ping.asp", "", "")).body, "<not_connected/>");
+}
+
+namespace {
+
+// A connection that has sent `raw` and stays open, sending nothing more.
+int SendAndHold(unsigned short port, const std::string& raw) {
+  const int fd = ConnectLoopback(port);
+  if (fd >= 0) send(fd, raw.data(), raw.size(), MSG_NOSIGNAL);
+  return fd;
+}
+
+std::string UploadHeader(const std::string& cookie, size_t length) {
+  return "POST /uploadgedcom/uploadfile.asp HTTP/1.0\r\nHost: x\r\n" +
+         (cookie.empty() ? std::string() : "Cookie: " + cookie + "\r\n") +
+         "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+}
+
+// The server's peak resident memory, in KiB.
+long PeakMemoryKiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(ServerHttp, NoBodyIsReadBeforeTheSessionIsKnown) {
+  AddUser("alice");
+  Start({"--max-connections", "8", "--read-timeout", "2"});
+  TestClient alice = LoggedIn("alice");
+
+  // Forty upload headers without a session, then silence: each is answered
+  // at once and closed, so eight slots are enough for all of them.
+  for (int i = 0; i < 40; ++i) {
+    const int fd = SendAndHold(server_->Port(), UploadHeader("", 64u << 20));
+    ASSERT_GE(fd, 0);
+    bool closed = false;
+    const HttpReply reply = ParseReply(ReadUntilClosed(fd, std::chrono::seconds(5), &closed));
+    close(fd);
+    EXPECT_EQ(reply.body, "<not_connected/>") << i;
+    EXPECT_TRUE(closed) << i;
+  }
+  EXPECT_NE(alice.Post("/ping.asp", "<ping/>").body.find("<ping"), std::string::npos);
+
+  // Sixteen senders of 60 MiB bodies without a session: the server answers
+  // them from the header and never holds their bytes.
+  const long before = PeakMemoryKiB(server_->Pid());
+  {
+    std::vector<std::thread> senders;
+    for (int i = 0; i < 16; ++i) {
+      senders.emplace_back([&] {
+        const std::string chunk(1 << 20, 'x');
+        const int fd = SendAndHold(server_->Port(), UploadHeader("", 60u << 20));
+        for (int sent = 0; sent < 60 && fd >= 0; ++sent) {
+          if (send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) <= 0) break;
+        }
+        if (fd >= 0) close(fd);
+      });
+    }
+    for (std::thread& t : senders) t.join();
+  }
+  const long after = PeakMemoryKiB(server_->Pid());
+  EXPECT_LT(after - before, 32 * 1024) << "peak grew from " << before << " to " << after << " KiB";
+
+  // A session's upload announced but not sent: cut off after the grace
+  // time (the read timeout, 2 s), whatever length it announced.
+  {
+    const auto started = std::chrono::steady_clock::now();
+    const int fd = SendAndHold(server_->Port(), UploadHeader(alice.Cookie(), 64u << 20));
+    bool closed = false;
+    ReadUntilClosed(fd, std::chrono::seconds(20), &closed);
+    close(fd);
+    EXPECT_TRUE(closed);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
+  }
+  // The login page's body is small and short-lived.
+  Xml large(SendRaw(server_->Port(), "POST /connect/connect.asp HTTP/1.0\r\nContent-Length: 1000000\r\n\r\n"));
+  EXPECT_EQ(large.error(), 11) << large.body;
+  {
+    const auto started = std::chrono::steady_clock::now();
+    const int fd = SendAndHold(server_->Port(), "POST /connect/connect.asp HTTP/1.0\r\nContent-Length: 100\r\n\r\n<conn");
+    bool closed = false;
+    ReadUntilClosed(fd, std::chrono::seconds(20), &closed);
+    close(fd);
+    EXPECT_TRUE(closed);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(6));
+  }
+  // Bodies from a stale or superseded session are not read either.
+  EXPECT_EQ(SendRaw(server_->Port(), UploadHeader("KTSESSION=" + std::string(64, 'a'), 1000) + std::string(1000, 'x')).body,
+            "<not_connected/>");
+  EXPECT_NE(alice.Post("/ping.asp", "<ping/>").body.find("<ping"), std::string::npos);
+}
+
+TEST_F(ServerHttp, BufferedBodiesHaveAServerWideCap) {
+  AddUser("alice");
+  Start({"--max-buffered", "1", "--read-timeout", "5"});
+  TestClient alice = LoggedIn("alice");
+  const int held = SendAndHold(server_->Port(), UploadHeader(alice.Cookie(), 900000) + "partial");
+  ASSERT_GE(held, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const HttpReply refused = SendRaw(server_->Port(), UploadHeader(alice.Cookie(), 900000) + std::string(900000, 'x'));
+  EXPECT_EQ(refused.status, 503);
+  // Small bodies still fit beside it.
+  EXPECT_NE(alice.Post("/ping.asp", "<ping/>").body.find("<ping"), std::string::npos);
+  close(held);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(Xml(SendRaw(server_->Port(), UploadHeader(alice.Cookie(), 900000) + std::string(900000, 'x'))).error(), 20);
+}
+
+TEST_F(ServerHttp, MalformedHttpIsAnsweredWith400) {
+  Start();
+  const struct {
+    const char* name;
+    std::string raw;
+  } cases[] = {
+      {"not HTTP", "HELLO THERE\r\n\r\n"},
+      {"bad version", "POST /ping.asp HTTP/9\r\n\r\n"},
+      {"bad content length", "POST /ping.asp HTTP/1.1\r\nHost: x\r\nContent-Length: ten\r\n\r\n"},
+      {"unknown transfer coding", "POST /ping.asp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n\r\nabc"},
+      {"coding list", "POST /ping.asp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip, chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n"},
+      {"bad chunk", "POST /connect/connect.asp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SendRaw(server_->Port(), c.raw).status, 400) << c.name;
+  // A chunked body is understood.
+  Xml chunked(SendRaw(server_->Port(), "POST /connect/connect.asp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
+                                       "Connection: close\r\n\r\n3\r\nabc\r\n0\r\n\r\n"));
+  EXPECT_EQ(chunked.error(), 10) << chunked.body;
+}
+
+// Every page that names or counts individuals, asked about a file holding
+// living people: none of them shows through, and asking about one is
+// answered exactly as asking about someone who does not exist.
+TEST_F(ServerHttp, LivingPeopleShowThroughNoPage) {
+  AddUser("alice");
+  AddUser("bob", "Lyon");
+  Start({"--page-size", "50"});
+  TestClient alice = LoggedIn("alice"), bob = LoggedIn("bob");
+  const std::string summary =
+      "<?xml version='1.0' encoding='iso-8859-1'?>\r\n<gedcom id=\"0\"><lnames><ln id=\"0\" txt=\"DUPONT\" />"
+      "<ln id=\"1\" txt=\"VIVANTNAME\" /></lnames><places><p id=\"0\" txt=\"-\" /><p id=\"1\" txt=\"PARIS\" />"
+      "<p id=\"2\" txt=\"LIVINGTOWN\" /></places><indivs>"
+      "<i id=\"I1\" lnid=\"0\" fn=\"JEAN\"><birth pid='1' y='1850' /></i>"
+      "<i id=\"I2\" lnid=\"0\" fn=\"LIVINGFIRST\"><birth pid='2' y='2000' /></i>"
+      "<i id=\"I3\" lnid=\"1\" fn=\"ZOE\"><birth pid='1' y='2010' /></i>"
+      "<i id=\"I4\" lnid=\"0\" fn=\"OLDDEAD\"><birth pid='1' y='2001' /><death pid='0' y='2020' /></i>"
+      "</indivs></gedcom>";
+  ASSERT_GT(GedcomId(alice.Post("/uploadgedcom/uploadfile.asp", Gzip(summary))), 0);
+
+  const struct {
+    const char* page;
+    std::string body;
+    const char* count;  // of the row counting DUPONT, when it has one
+  } searches[] = {
+      {"/worldsearch/searchgenealogists.asp", GenealogistSearch("Dupont"), "2"},
+      {"/worldsearch/searchgenealogists.asp", GenealogistSearch("Dupont", 1990, 2030), "1"},
+      {"/worldsearch/searchgenealogists.asp", GenealogistSearch("Vivantname"), ""},
+      {"/worldsearch/searchindividuals.asp",
+       "<getrows page='1'><params lastname=\"Dupont\" accountid='1' minyear='0' maxyear='10000'/></getrows>", ""},
+      {"/worldsearch/searchindividuals.asp",
+       "<getrows page='1'><params lastname=\"Vivantname\" accountid='1' minyear='0' maxyear='10000'/></getrows>", ""},
+      {"/advancedsearch/searchlocations.asp",
+       "<getrows page='1'><params lastname=\"Dupont\" firstname=\"\" minyear='0' maxyear='10000' location=\"\" "
+       "nbindividuals='0'/></getrows>", "2"},
+      {"/advancedsearch/searchlocations.asp",
+       "<getrows page='1'><params lastname=\"Dupont\" firstname=\"LIV\" minyear='1990' maxyear='2030' location=\"\" "
+       "nbindividuals='0'/></getrows>", ""},
+      {"/advancedsearch/searchindividuals.asp",
+       "<getrows page='1'><params lastname=\"Dupont\" firstname=\"\" minyear='0' maxyear='10000' location=\"\"/></getrows>", ""},
+      {"/advancedsearch/searchindividuals.asp",
+       "<getrows page='1'><params lastname=\"Dupont\" firstname=\"\" minyear='0' maxyear='10000' "
+       "location=\"LIVINGTOWN\"/></getrows>", ""},
+  };
+  std::set<std::string> shownIds;
+  for (const auto& search : searches) {
+    Xml reply(bob.Post(search.page, search.body));
+    ASSERT_TRUE(reply.ok) << search.page;
+    for (const char* secret : {"LIVING", "VIVANT", "ZOE", "2000", "2010"}) {
+      EXPECT_EQ(reply.body.find(secret), std::string::npos) << search.page << " " << search.body << ": " << reply.body;
+    }
+    for (pugi::xml_node row : reply.rows().children("row")) {
+      if (row.attribute("individualid")) shownIds.insert(row.attribute("individualid").value());
+      for (const char* count : {"lastnamecount", "nbindividuals"}) {
+        if (row.attribute(count)) {
+          EXPECT_STREQ(row.attribute(count).value(), search.count) << search.body;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(shownIds.size(), 2u);  // JEAN and OLDDEAD
+  const std::string news = bob.Get("/web/news.asp").body;
+  EXPECT_EQ(news.find("VIVANTNAME"), std::string::npos);
+  EXPECT_NE(news.find("DUPONT"), std::string::npos);
+
+  // Identifiers are handed out in sequence: guessing every one of them, for
+  // every addressee, reaches only the individuals the searches show; the
+  // others (hidden, another's, none at all) get one and the same answer.
+  const std::string nobody = Xml(bob.Post("/question/askgedcomquestion.asp",
+                                          "<params dstid='1' type='0' individualid='999999'/>")).body;
+  EXPECT_NE(nobody.find("code=\"1002\""), std::string::npos) << nobody;
+  std::set<std::string> reached;
+  for (int id = 0; id < 20; ++id) {
+    for (int addressee : {1, 3, 4}) {
+      const HttpReply asked = bob.Post("/question/askgedcomquestion.asp",
+                                       "<params dstid='" + std::to_string(addressee) + "' type='0' individualid='" +
+                                           std::to_string(id) + "'/>");
+      if (Xml(asked).error() == 0) {
+        reached.insert(std::to_string(id));
+      } else {
+        EXPECT_EQ(asked.body, nobody) << id << " to " << addressee;
+      }
+    }
+  }
+  EXPECT_EQ(reached, shownIds);
+  // The requests that went through name only those two.
+  for (TestClient* client : {&alice, &bob}) {
+    const std::string list = client->Post("/question/getquestions.asp", "").body;
+    EXPECT_EQ(list.find("LIVING"), std::string::npos) << list;
+    EXPECT_EQ(list.find("ZOE"), std::string::npos) << list;
+    EXPECT_NE(list.find("JEAN DUPONT"), std::string::npos) << list;
+  }
+}
+
+TEST_F(ServerHttp, AnswersWithControlBytesStayDocumentsAndStopsAreClean) {
+  AddUser("alice");
+  AddUser("bob", "Lyon");
+  Start();
+  TestClient alice = LoggedIn("alice"), bob = LoggedIn("bob");
+  ASSERT_GT(GedcomId(alice.Post("/uploadgedcom/uploadfile.asp", Gzip(Summary(0, Person("I1", "JEAN", 1850))))), 0);
+  Xml found(bob.Post("/worldsearch/searchindividuals.asp",
+                     "<getrows page='1'><params lastname=\"dupont\" accountid='1' minyear='0' maxyear='10000'/></getrows>"));
+  const std::string individual = found.rows().child("row").attribute("individualid").value();
+  Xml asked(bob.Post("/question/askgedcomquestion.asp", "<params dstid='1' type='0' individualid='" + individual + "'/>"));
+  const std::string question = asked.root().attribute("questionid").value();
+  ASSERT_FALSE(question.empty()) << asked.body;
+  // The client's extract carries what the GEDCOM file held, control bytes too.
+  const std::string extract = "<result questionid='" + question + "'><data><![CDATA[0 HEAD\r\n1 NOTE a\x01" "b\tc\x1F" "d\r\n"
+                              "0 TRLR\r\n]]></data></result>";
+  EXPECT_EQ(Xml(alice.Post("/question/answergedcomquestion.asp", extract)).error(), 0);
+  Xml answer(bob.Post("/question/getgedcomanswer.asp", "<params questionid='" + question + "'/>"));
+  ASSERT_TRUE(answer.ok) << answer.body;
+  EXPECT_EQ(std::string(answer.root().child("gedcomextract").first_child().value()), "0 HEAD\n1 NOTE ab\tcd\n0 TRLR\n");
+
+  // Connections caught mid-header and mid-body by SIGTERM: the server stops
+  // cleanly (what they hold outlives the loop that ends them).
+  const int header = SendAndHold(server_->Port(), "POST /ping.asp HTTP/1.1\r\nHost: x\r\n");
+  const int body = SendAndHold(server_->Port(), UploadHeader(alice.Cookie(), 100000) + "abc");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(server_->Stop(SIGTERM), 0) << server_->ErrorOutput();
+  close(header);
+  close(body);
+}
+
+namespace {
+
+// CPU seconds the process has used.
+double CpuSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::stol(field);  // utime, stime
+  }
+  return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+TEST_F(ServerHttp, SlowWorkWaitsApartAndAFullQueueIsRefused) {
+  AddUser("alice");
+  Start({"--slow-queue", "1"});
+  TestClient alice = LoggedIn("alice");
+  // Sixteen wrong passwords at once: two hash, one waits (more when the
+  // first ones are done before the last arrive), the rest are told at once
+  // that the server is busy. Pings go on meanwhile.
+  std::vector<int> statuses(16);
+  std::vector<std::thread> logins;
+  for (size_t i = 0; i < statuses.size(); ++i) {
+    logins.emplace_back([&, i] {
+      const HttpReply reply = TestClient(server_->Port()).Connect("alice", "wrong");
+      statuses[i] = reply.status == 200 ? Xml(reply).error() : reply.status;
+    });
+  }
+  std::vector<double> pings;
+  for (int i = 0; i < 20; ++i) {
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_NE(alice.Post("/ping.asp", "<ping/>").body.find("<ping"), std::string::npos);
+    pings.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+  }
+  for (std::thread& t : logins) t.join();
+  EXPECT_GE(std::count(statuses.begin(), statuses.end(), 2), 1);    // wrong password
+  EXPECT_GE(std::count(statuses.begin(), statuses.end(), 503), 1);  // busy
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 2) + std::count(statuses.begin(), statuses.end(), 503), 16);
+  std::sort(pings.begin(), pings.end());
+  RecordProperty("slowest_ping_ms", std::to_string(pings.back()));
+  // Once the storm has passed, logins work again.
+  EXPECT_EQ(Xml(TestClient(server_->Port()).Connect("alice", "password-alice")).error(), 0);
+}
+
+TEST_F(ServerHttp, OutOfFileDescriptorsTheServerPausesInsteadOfSpinning) {
+  AddUser("alice");
+  Start({"--read-timeout", "30"});
+  TestClient alice = LoggedIn("alice");
+  ASSERT_TRUE(RunProgram({"/usr/bin/prlimit", "--pid", std::to_string(server_->Pid()), "--nofile=48:48"}));
+  std::vector<int> held;
+  for (int i = 0; i < 80; ++i) {
+    const int fd = ConnectLoopback(server_->Port());  // the backlog takes them
+    if (fd >= 0) held.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const double before = CpuSeconds(server_->Pid());
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double used = CpuSeconds(server_->Pid()) - before;
+  EXPECT_LT(used, 0.3) << "CPU seconds used in one second while out of descriptors";
+  for (int fd : held) close(fd);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_NE(alice.Post("/ping.asp", "<ping/>").body.find("<ping"), std::string::npos);
+  EXPECT_NE(server_->ErrorOutput().find("cannot accept"), std::string::npos);
+}
+
+TEST_F(ServerHttp, QuotasAreAnsweredWithTheirCodes) {
+  AddUser("alice");
+  AddUser("bob", "Lyon");
+  AddUser("carol", "Lyon");
+  AddUser("dave", "Lyon");
+  const std::vector<std::string> quotas = {"--max-individuals", "3", "--max-field-bytes", "32", "--max-files", "2",
+                                           "--max-requests-received", "4", "--asks-per-minute", "2"};
+  Start(quotas);
+  TestClient alice = LoggedIn("alice");
+  auto upload = [&](int id, const std::string& people, const std::string& lastName = "DUPONT") {
+    const HttpReply reply = alice.Post("/uploadgedcom/uploadfile.asp", Gzip(Summary(id, people, lastName)));
+    Xml xml(reply);
+    return xml.error() ? -xml.error() : GedcomId(reply);
+  };
+  const std::string three = Person("I1", "JEAN", 1850) + Person("I2", "LUC", 1851) + Person("I3", "ANNE", 1852);
+  EXPECT_EQ(upload(0, three + Person("I4", "EVE", 1853)), -23);
+  EXPECT_EQ(upload(0, three, std::string(33, 'X')), -24);
+  EXPECT_EQ(upload(0, Person("I1", std::string(40, 'J'), 1850)), -24);
+  EXPECT_EQ(upload(0, Person(std::string(40, 'I'), "JEAN", 1850)), -24);
+  const long long first = upload(0, three);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(upload(0, Person("I9", "PAUL", 1800)), 0);
+  EXPECT_EQ(upload(0, Person("I1", "MARC", 1800)), -25);
+  EXPECT_EQ(upload(static_cast<int>(first), three), first);  // replacing is not one more file
+  std::string stats;
+  Admin({"stats"}, "", &stats);
+  EXPECT_NE(stats.find("shared files\t2\n"), std::string::npos) << stats;
+  EXPECT_NE(stats.find("individuals\t4\n"), std::string::npos) << stats;
+
+  Xml found(alice.Post("/worldsearch/searchindividuals.asp",
+                       "<getrows page='1'><params lastname=\"dupont\" accountid='1' minyear='1850' maxyear='1850'/></getrows>"));
+  const std::string ask = "<params dstid='1' type='0' individualid='" +
+                          std::string(found.rows().child("row").attribute("individualid").value()) + "'/>";
+  TestClient bob = LoggedIn("bob"), carol = LoggedIn("carol"), dave = LoggedIn("dave");
+  EXPECT_EQ(Xml(bob.Post("/question/askgedcomquestion.asp", ask)).error(), 0);
+  EXPECT_EQ(Xml(bob.Post("/question/askgedcomquestion.asp", ask)).error(), 0);
+  Xml tooFast(bob.Post("/question/askgedcomquestion.asp", ask));
+  EXPECT_EQ(tooFast.error(), 1009);
+  EXPECT_NE(tooFast.body.find("2 requests in a minute"), std::string::npos) << tooFast.body;
+  EXPECT_EQ(Xml(carol.Post("/question/askgedcomquestion.asp", ask)).error(), 0);
+  EXPECT_EQ(Xml(carol.Post("/question/askgedcomquestion.asp", ask)).error(), 0);
+  EXPECT_EQ(Xml(dave.Post("/question/askgedcomquestion.asp", ask)).error(), 1008);  // Alice holds four
+  EXPECT_EQ(Xml(alice.Post("/question/getquestions.asp", "")).rows().select_nodes("row").size(), 4u);
+
+  // Bob's two requests against a quota of two made.
+  server_->Stop();
+  Start({"--max-requests-made", "2"});
+  bob = LoggedIn("bob");
+  Xml tooMany(bob.Post("/question/askgedcomquestion.asp", ask));
+  EXPECT_EQ(tooMany.error(), 1007);
+  EXPECT_NE(tooMany.body.find("delete some"), std::string::npos) << tooMany.body;
+  const std::string question = Xml(bob.Post("/question/getquestions.asp", "")).rows().child("row").attribute("questionid").value();
+  EXPECT_EQ(Xml(bob.Post("/question/deletequestion.asp", "<params questionid='" + question + "'/>")).error(), 0);
+  EXPECT_EQ(Xml(bob.Post("/question/askgedcomquestion.asp", ask)).error(), 0);
 }

@@ -10,6 +10,7 @@
 #include "credentials.h"
 #include "page_handler.h"
 #include "server_process.h"
+#include "sqlite_connection.h"
 #include "sqlite_storage.h"
 
 using namespace kt::server;
@@ -251,6 +252,45 @@ TEST_F(ServerPages, PagingCountsPagesAndAnswersThePageItSends) {
   EXPECT_EQ(page("9"), "3/3: P4");  // past the end: the last page, numbered so
   EXPECT_EQ(page("0"), "1/3: P0 P1");
   EXPECT_EQ(page("x"), "1/3: P0 P1");
+  // Page numbers whose offset does not fit in 64 bits (UBSan would see the
+  // overflow) are past the end too.
+  EXPECT_EQ(page("9223372036854775807"), "3/3: P4");
+  EXPECT_EQ(page("4611686018427387905"), "3/3: P4");
+}
+
+// A death recorded without a date (year 0 in the summary) shows the person
+// as dead, but its 0 is no year: it neither pulls the smallest year to 0 nor
+// matches a range.
+TEST_F(ServerPages, ADeathWithoutADateIsNoYear) {
+  AddAccount("alice");
+  const std::string cookie = Login("alice");
+  Upload(cookie, 0, "DUPONT",
+         {{"I1", "JEAN", 1850, "PARIS", 1900}, {"I2", "LUC", 1990, "PARIS", 0}, {"I3", "ANNE", 1870, "PARIS", 0}});
+  auto rows = [&](const std::string& page, const std::string& params, const char* a, const char* b, const char* c) {
+    const PageResponse r = Post(page, "<getrows page='1'><params lastname=\"Dupont\" " + params + "/></getrows>", cookie);
+    pugi::xml_document doc;
+    std::string text;
+    for (pugi::xml_node row : Root(r, doc).child("rows").children("row")) {
+      text += std::string(row.attribute(a).value()) + " " + row.attribute(b).value() + "-" + row.attribute(c).value() + "; ";
+    }
+    return text;
+  };
+  const std::string all = "minyear='0' maxyear='10000'";
+  EXPECT_EQ(rows("/worldsearch/searchgenealogists.asp", all, "lastnamecount", "minyear", "maxyear"), "3 1850-1990; ");
+  EXPECT_EQ(rows("/worldsearch/searchgenealogists.asp", "minyear='-50' maxyear='1860'", "lastnamecount", "minyear", "maxyear"),
+            "1 1850-1900; ");
+  EXPECT_EQ(rows("/advancedsearch/searchlocations.asp", all + " firstname=\"\" location=\"\" nbindividuals='0'",
+                 "nbindividuals", "minyear", "maxyear"),
+            "3 1850-1990; ");
+  EXPECT_EQ(rows("/advancedsearch/searchlocations.asp", all + " firstname=\"N\" location=\"\" nbindividuals='0'",
+                 "nbindividuals", "minyear", "maxyear"),
+            "2 1850-1900; ");  // JEAN, ANNE: counted afresh
+  // LUC, born 35 years ago, is shown: his death is recorded.
+  // The year 0 goes out as the summary gave it, the analysis library's "died,
+  // year unknown".
+  EXPECT_EQ(rows("/advancedsearch/searchindividuals.asp", all + " firstname=\"LUC\" location=\"\"", "firstname",
+                 "birthyear", "deathyear"),
+            "LUC 1990-0; ");
 }
 
 TEST_F(ServerPages, GenealogistCountsLeaveOutTheLivingUntilTheyAreOldEnough) {
@@ -346,4 +386,98 @@ TEST_F(ServerPages, RegistrationPlacesTheTownAndRefusesBadFields) {
   EXPECT_NE(news.body.find("grace"), std::string::npos);
   EXPECT_NE(news.body.find("GeoNames"), std::string::npos);
   EXPECT_NE(news.body.find("100 years"), std::string::npos);
+}
+
+// A database of every earlier schema version, populated the way that
+// version kept its data, is brought forward and answers as a new one.
+TEST(ServerMigrations, EveryEarlierVersionIsBroughtForwardWithItsData) {
+  const fs::path base = fs::current_path() / "migrations";
+  fs::remove_all(base);
+  const PrivacyRule privacy{1926};
+  for (int version = 1; version < SqliteStorage::SchemaVersion(); ++version) {
+    SCOPED_TRACE("from version " + std::to_string(version));
+    const fs::path dir = base / std::to_string(version);
+    fs::create_directories(dir);
+    const std::string path = (dir / "kintrail.db").string();
+    SqliteStorage::MigrateTo(path, 1);
+    {
+      SqliteConnection c(path);
+      c.Execute(
+          "INSERT INTO accounts VALUES (1, 'alice', 'x', 'Paris', 'FR', 48.85, 2.35, 1), "
+          "(2, 'bob', 'x', 'Lyon', 'FR', 45.75, 4.85, 1);"
+          "INSERT INTO sessions VALUES ('digest', 2, 8590000128, 1, 1);"
+          "INSERT INTO gedcoms VALUES (7, 1, 1, 3);"
+          "INSERT INTO places VALUES (1, 'PARIS', 'PARIS');"
+          // A death without a date was kept as year 0 then.
+          "INSERT INTO individuals VALUES (1, 7, 1, 'I1', 'DUPONT', 'DUPONT', 'JEAN', 'JEAN', 1850, 1, 0, NULL), "
+          "(2, 7, 1, 'I2', 'DUPONT', 'DUPONT', 'LUC', 'LUC', 2000, 1, NULL, NULL), "
+          "(3, 7, 1, 'I3', 'MARTIN', 'MARTIN', 'ANNE', 'ANNE', 1700, NULL, 1760, 1);"
+          "INSERT INTO questions VALUES (1, 2, 1, 7, 'I1', 'JEAN DUPONT', 0, 0, 5, NULL, NULL, NULL);");
+    }
+    SqliteStorage::MigrateTo(path, version);
+    SqliteStorage storage(path);
+    {
+      SqliteConnection c(path);
+      auto v = c.Prepare("PRAGMA user_version");
+      v.Step();
+      EXPECT_EQ(v.Int(0), SqliteStorage::SchemaVersion());
+    }
+    const auto genealogists = storage.SearchGenealogists({"DUPONT", {}, privacy}, 0, 10);
+    ASSERT_EQ(genealogists.rows.size(), 1u);
+    EXPECT_EQ(genealogists.rows[0].login, "alice");
+    EXPECT_EQ(genealogists.rows[0].count, 1);
+    EXPECT_EQ(genealogists.rows[0].minYear, 1850);
+    const auto places = storage.SearchLocations({"DUPONT", "", "", 0, {}, privacy}, 0, 10);
+    ASSERT_EQ(places.rows.size(), 1u);
+    EXPECT_EQ(places.rows[0].place, "PARIS");
+    EXPECT_EQ(places.rows[0].count, 1);
+    EXPECT_EQ(places.rows[0].minYear, 1850);
+    EXPECT_EQ(storage.SearchIndividuals({"MARTIN", 1, "", std::nullopt, {1750, 1770}, privacy}, 0, 10).rows.size(), 1u);
+    EXPECT_TRUE(storage.FindSession("digest"));
+    const auto questions = storage.ListQuestions(2, 10);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].question.fullName, "JEAN DUPONT");
+    // Identifiers of files and individuals go on from where they were.
+    const StoreResult stored = storage.StoreSummary(1, 0, {{"I9", "DUPONT", "DUPONT", "PAUL", "PAUL", 1800}}, 10, privacy);
+    EXPECT_GT(stored.gedcomId, 7);
+    EXPECT_EQ(storage.SearchGenealogists({"DUPONT", {}, privacy}, 0, 10).rows[0].count, 2);
+  }
+}
+
+// A year range keeps whoever was born or died in it, each once, and never
+// someone hidden as living.
+TEST_F(ServerPages, YearRangesCountEachIndividualOnce) {
+  AddAccount("alice");
+  const std::string cookie = Login("alice");
+  Upload(cookie, 0, "DUPONT",
+         {{"I1", "BOTH", 1700, "", 1750},       // born and died in 1690-1760
+          {"I2", "DIED", 1650, "", 1700},       // died in it
+          {"I3", "NOBIRTH", 0, "", 1720},       // died in it, no birth year
+          {"I4", "BORN", 1755, ""},             // born in it, no death
+          {"I5", "OUTSIDE", 1600, "", 1650},
+          {"I6", "LIVING", 2000, ""},
+          {"I7", "UNDATED", 1990, "", 0}});     // dead, year unknown
+  const struct {
+    int min, max;
+    const char* expected;
+  } cases[] = {
+      {1690, 1760, "4 1650-1755"},
+      {1701, 1719, ""},
+      {1720, 1720, "1 1720-1720"},
+      {1980, 2030, "1 1990-1990"},  // the living one left out, the undated death shown
+      {0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const PageResponse r = Post("/worldsearch/searchgenealogists.asp",
+                                "<getrows page='1'><params lastname=\"Dupont\" minyear='" + std::to_string(c.min) +
+                                    "' maxyear='" + std::to_string(c.max) + "'/></getrows>",
+                                cookie);
+    pugi::xml_document doc;
+    std::string text;
+    for (pugi::xml_node row : Root(r, doc).child("rows").children("row")) {
+      text += std::string(row.attribute("lastnamecount").value()) + " " + row.attribute("minyear").value() + "-" +
+              row.attribute("maxyear").value();
+    }
+    EXPECT_EQ(text, c.expected) << c.min << "-" << c.max;
+  }
 }

@@ -162,17 +162,30 @@ HttpReply SendRaw(unsigned short port, const std::string& raw, std::chrono::mill
     sent += static_cast<size_t>(n);
   }
   shutdown(fd, SHUT_WR);
+  const std::string data = ReadUntilClosed(fd, timeout);
+  close(fd);
+  return ParseReply(data);
+}
+
+std::string ReadUntilClosed(int fd, std::chrono::milliseconds timeout, bool* closed) {
   std::string data;
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   char buffer[65536];
+  if (closed) *closed = false;
   while (std::chrono::steady_clock::now() < deadline) {
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
     const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) break;
+    if (n <= 0) {
+      if (closed) *closed = true;
+      break;
+    }
     data.append(buffer, static_cast<size_t>(n));
   }
-  close(fd);
+  return data;
+}
+
+HttpReply ParseReply(const std::string& data) {
   HttpReply reply;
   const size_t end = data.find("\r\n\r\n");
   if (data.rfind("HTTP/", 0) != 0 || end == std::string::npos) return reply;

@@ -53,6 +53,10 @@ int ConnectLoopback(unsigned short port);
 // Connects to 127.0.0.1:port, sends `raw`, reads until the server closes.
 HttpReply SendRaw(unsigned short port, const std::string& raw,
                   std::chrono::milliseconds timeout = std::chrono::milliseconds(20000));
+// Reads what the server sends until it closes or `timeout` passes; `closed`
+// tells which.
+std::string ReadUntilClosed(int fd, std::chrono::milliseconds timeout, bool* closed = nullptr);
+HttpReply ParseReply(const std::string& data);
 // A request in the client's wire form: HTTP/1.0, its headers in its order.
 std::string ClientRequest(const std::string& method, const std::string& path, const std::string& body,
                           const std::string& cookie);

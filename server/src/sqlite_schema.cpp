@@ -1,0 +1,220 @@
+// SqliteStorage: the schema, its migrations and the pool of connections.
+#include "sqlite_storage_parts.h"
+
+namespace kt::server {
+namespace {
+
+// Each entry brings the schema from the version before it to its own.
+const char* const kMigrations[] = {
+    // 1: accounts, sessions, shared files and their individuals, requests, towns.
+    R"sql(
+CREATE TABLE settings(name TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE accounts(
+  id INTEGER PRIMARY KEY,
+  login TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  password_hash TEXT NOT NULL,
+  town TEXT NOT NULL,
+  country TEXT NOT NULL,
+  latitude REAL,
+  longitude REAL,
+  created INTEGER NOT NULL);
+CREATE TABLE sessions(
+  token_digest TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  client_version INTEGER NOT NULL,
+  created INTEGER NOT NULL,
+  last_seen INTEGER NOT NULL) WITHOUT ROWID;
+CREATE INDEX sessions_last_seen ON sessions(last_seen);
+CREATE TABLE gedcoms(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  uploaded INTEGER NOT NULL,
+  individual_count INTEGER NOT NULL);
+CREATE INDEX gedcoms_account ON gedcoms(account_id);
+CREATE TABLE places(id INTEGER PRIMARY KEY, text TEXT NOT NULL UNIQUE, key TEXT NOT NULL);
+CREATE TABLE individuals(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  gedcom_id INTEGER NOT NULL REFERENCES gedcoms(id) ON DELETE CASCADE,
+  account_id INTEGER NOT NULL,
+  xref TEXT NOT NULL,
+  last_name TEXT NOT NULL,
+  last_name_key TEXT NOT NULL,
+  first_names TEXT NOT NULL,
+  first_names_key TEXT NOT NULL,
+  birth_year INTEGER,
+  birth_place_id INTEGER,
+  death_year INTEGER,
+  death_place_id INTEGER);
+CREATE INDEX individuals_name ON individuals(last_name_key, account_id);
+CREATE INDEX individuals_gedcom ON individuals(gedcom_id);
+CREATE TABLE questions(
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  asker_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  addressee_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  gedcom_id INTEGER,
+  xref TEXT NOT NULL,
+  full_name TEXT NOT NULL,
+  type INTEGER NOT NULL,
+  status INTEGER NOT NULL,
+  posted INTEGER NOT NULL,
+  read INTEGER,
+  answered INTEGER,
+  extract BLOB);
+CREATE INDEX questions_asker ON questions(asker_id);
+CREATE INDEX questions_addressee ON questions(addressee_id);
+CREATE INDEX questions_gedcom ON questions(gedcom_id);
+CREATE TABLE towns(
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  name_key TEXT NOT NULL,
+  ascii_key TEXT NOT NULL,
+  country TEXT NOT NULL,
+  latitude REAL NOT NULL,
+  longitude REAL NOT NULL,
+  population INTEGER NOT NULL);
+CREATE INDEX towns_name ON towns(name_key, country);
+CREATE INDEX towns_ascii ON towns(ascii_key, country);
+)sql",
+    // 2: the searches by name read only this index, in account order, so a
+    // surname shared by a tenth of everyone is counted without the table.
+    R"sql(
+DROP INDEX individuals_name;
+CREATE INDEX individuals_name_years ON individuals(
+  last_name_key, account_id, birth_year, death_year, last_name, first_names_key);
+)sql",
+    // 3: counts of each surname in each file, for the world search without
+    // years. Individuals hidden as living when the counts were made are left
+    // out; hidden_min_birth tells when one of them may have become visible.
+    R"sql(
+CREATE TABLE name_counts(
+  last_name_key TEXT NOT NULL,
+  account_id INTEGER NOT NULL,
+  gedcom_id INTEGER NOT NULL REFERENCES gedcoms(id) ON DELETE CASCADE,
+  last_name TEXT NOT NULL,
+  n INTEGER NOT NULL,
+  min_birth INTEGER, min_death INTEGER, max_birth INTEGER, max_death INTEGER,
+  hidden_min_birth INTEGER,
+  PRIMARY KEY (last_name_key, account_id, gedcom_id)) WITHOUT ROWID;
+CREATE INDEX name_counts_gedcom ON name_counts(gedcom_id);
+)sql",
+    // 4: the same counts summed per account, ordered by count, so that a
+    // surname half the genealogists share is answered from one page of them.
+    R"sql(
+CREATE INDEX name_counts_account ON name_counts(account_id);
+CREATE TABLE account_name_counts(
+  last_name_key TEXT NOT NULL,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  last_name TEXT NOT NULL,
+  n INTEGER NOT NULL,
+  min_birth INTEGER, min_death INTEGER, max_birth INTEGER, max_death INTEGER,
+  hidden_min_birth INTEGER,
+  PRIMARY KEY (last_name_key, account_id)) WITHOUT ROWID;
+CREATE INDEX account_name_counts_rank ON account_name_counts(last_name_key, n DESC, account_id);
+)sql",
+    // 5: counts of each surname at each place in each file, for the advanced
+    // search's places without a given name or years.
+    R"sql(
+CREATE TABLE place_counts(
+  last_name_key TEXT NOT NULL,
+  place_id INTEGER NOT NULL,
+  gedcom_id INTEGER NOT NULL REFERENCES gedcoms(id) ON DELETE CASCADE,
+  n INTEGER NOT NULL,
+  min_birth INTEGER, min_death INTEGER, max_birth INTEGER, max_death INTEGER,
+  hidden_min_birth INTEGER,
+  PRIMARY KEY (last_name_key, place_id, gedcom_id)) WITHOUT ROWID;
+CREATE INDEX place_counts_gedcom ON place_counts(gedcom_id);
+)sql",
+    // 6: a death without a date (year 0) no longer counts as a year in the
+    // kept counts: they are made again below.
+    R"sql(
+DELETE FROM name_counts;
+DELETE FROM account_name_counts;
+DELETE FROM place_counts;
+)sql",
+    // 7: a surname's individuals by birth year and by death year, so that a
+    // year range reads only the entries inside it.
+    R"sql(
+CREATE INDEX individuals_birth ON individuals(last_name_key, birth_year, death_year, account_id, last_name);
+CREATE INDEX individuals_death ON individuals(last_name_key, death_year, birth_year, account_id, last_name);
+)sql",
+};
+
+constexpr int kPoolLimit = 16;
+
+}  // namespace
+
+int SqliteStorage::SchemaVersion() { return static_cast<int>(std::size(kMigrations)); }
+
+SqliteStorage::SqliteStorage(const std::string& path) : path_(path) {
+  auto connection = Open();
+  Migrate(*connection, SchemaVersion());
+  Release(std::move(connection));
+}
+
+void SqliteStorage::MigrateTo(const std::string& path, int version) {
+  SqliteConnection connection(path);
+  connection.Execute("PRAGMA foreign_keys=ON");
+  Migrate(connection, version);
+}
+
+SqliteStorage::~SqliteStorage() = default;
+
+std::unique_ptr<SqliteConnection> SqliteStorage::Open() {
+  auto connection = std::make_unique<SqliteConnection>(path_);
+  // WAL keeps readers going while one writer commits; synchronous=FULL makes
+  // every committed upload survive a power cut, not only a crash.
+  connection->Execute("PRAGMA journal_mode=WAL");
+  connection->Execute("PRAGMA synchronous=FULL");
+  connection->Execute("PRAGMA foreign_keys=ON");
+  // Searches read far more than a default page cache holds; the file is
+  // mapped so that reads do not copy through system calls.
+  connection->Execute("PRAGMA cache_size=-32768");
+  connection->Execute("PRAGMA mmap_size=2147483648");
+  return connection;
+}
+
+std::unique_ptr<SqliteConnection> SqliteStorage::Acquire() {
+  {
+    std::lock_guard lock(poolMutex_);
+    if (!pool_.empty()) {
+      auto connection = std::move(pool_.back());
+      pool_.pop_back();
+      return connection;
+    }
+  }
+  return Open();
+}
+
+void SqliteStorage::Release(std::unique_ptr<SqliteConnection> connection) {
+  if (!connection) return;
+  std::lock_guard lock(poolMutex_);
+  if (pool_.size() < kPoolLimit) pool_.push_back(std::move(connection));
+}
+
+void SqliteStorage::Migrate(SqliteConnection& connection, int target) {
+  SqliteTransaction transaction(connection);
+  auto versionQuery = connection.Prepare("PRAGMA user_version");
+  versionQuery.Step();
+  const int64_t version = versionQuery.Int(0);
+  versionQuery.Reset();
+  if (version > SchemaVersion()) {
+    throw SqliteError("The database was made by a newer server (schema " + std::to_string(version) +
+                          ")",
+                      0);
+  }
+  for (int64_t v = version; v < target; ++v) {
+    connection.Execute(kMigrations[v]);
+    if (v == 2) connection.Execute(NameCountsFill("", "CAST(strftime('%Y', 'now') AS INTEGER) - 100"));
+    if (v == 3) RefreshAccountCounts(connection, "");
+    if (v == 4) connection.Execute(PlaceCountsFill("", "CAST(strftime('%Y', 'now') AS INTEGER) - 100"));
+    if (v == 5) {
+      connection.Execute(NameCountsFill("", "CAST(strftime('%Y', 'now') AS INTEGER) - 100"));
+      RefreshAccountCounts(connection, "");
+      connection.Execute(PlaceCountsFill("", "CAST(strftime('%Y', 'now') AS INTEGER) - 100"));
+    }
+  }
+  if (version < target) connection.Execute("PRAGMA user_version=" + std::to_string(target));
+  transaction.Commit();
+}
+
+}  // namespace kt::server

@@ -1,0 +1,273 @@
+// SqliteStorage: the searches, the individual a request names, the surnames
+// of the news page.
+#include <algorithm>
+
+#include "sqlite_storage_parts.h"
+
+namespace kt::server {
+
+std::optional<int> OptionalYear(const SqliteStatement& s, int column) {
+  if (s.IsNull(column)) return std::nullopt;
+  return static_cast<int>(s.Int(column));
+}
+
+namespace {
+
+// Earliest and latest of birth and death years over two MIN and two MAX columns.
+void YearSpan(const SqliteStatement& s, int first, std::optional<int>& minYear,
+              std::optional<int>& maxYear) {
+  for (int c : {first, first + 1}) {
+    if (auto y = OptionalYear(s, c)) minYear = minYear ? std::min(*minYear, *y) : *y;
+  }
+  for (int c : {first + 2, first + 3}) {
+    if (auto y = OptionalYear(s, c)) maxYear = maxYear ? std::max(*maxYear, *y) : *y;
+  }
+}
+
+// The shared filter of every search: name, privacy and years, with their
+// parameters numbered from `first`.
+std::string IndividualFilter(const YearRange& years, int first) {
+  const std::string n = std::to_string(first);
+  std::string where = "i.last_name_key = ?" + n + " AND (i.birth_year IS NULL OR i.birth_year <= ?" +
+                      std::to_string(first + 1) + " OR i.death_year IS NOT NULL)";
+  if (!years.IsAll()) {
+    const std::string lo = std::to_string(first + 2), hi = std::to_string(first + 3);
+    where += " AND (i.birth_year BETWEEN ?" + lo + " AND ?" + hi + " OR NULLIF(i.death_year, 0) BETWEEN ?" + lo +
+             " AND ?" + hi + ")";
+  }
+  return where;
+}
+
+void BindFilter(SqliteStatement& s, const std::string& key, const YearRange& years,
+                PrivacyRule privacy, int first) {
+  s.Bind(first, key).Bind(first + 1, privacy.bornAfter);
+  if (!years.IsAll()) s.Bind(first + 2, years.min).Bind(first + 3, years.max);
+}
+
+// A page asked past the last row carries no row to read the total from: it
+// is counted apart, so the client still learns how many pages there are.
+template <class Row, class Bind>
+void CountWhenPastTheEnd(SqliteConnection& c, PageOf<Row>& page, int64_t offset,
+                         const std::string& countSql, Bind bind) {
+  if (!page.rows.empty() || offset <= 0) return;
+  auto count = c.Prepare(countSql);
+  bind(count);
+  count.Step();
+  page.total = count.Int(0);
+}
+
+}  // namespace
+
+// ---- searches
+
+PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery& q, int64_t offset,
+                                                         int64_t limit) {
+  BorrowedConnection c(*this);
+  PageOf<GenealogistRow> page;
+  auto readRow = [&](SqliteStatement& s) {
+    GenealogistRow r;
+    r.accountId = s.Int(0);
+    r.login = s.Text(1);
+    r.town = s.Text(2);
+    r.latitude = s.OptionalDouble(3);
+    r.longitude = s.OptionalDouble(4);
+    r.lastName = s.Text(5);
+    YearSpan(s, 6, r.minYear, r.maxYear);
+    r.count = s.Int(10);
+    page.total = s.Int(11);
+    page.rows.push_back(std::move(r));
+  };
+  if (q.years.IsAll()) {
+    // Without years the counts kept per file answer, unless someone left out
+    // of them as living has since become old enough to be shown (then the
+    // individuals are counted afresh below).
+    // Accounts whose individuals of that name are all hidden have n = 0:
+    // not a row of the result, but they may have become visible too.
+    auto summary = c->Prepare(
+        "SELECT SUM(n > 0), MIN(hidden_min_birth) FROM account_name_counts WHERE last_name_key = ?1");
+    summary.Bind(1, q.lastNameKey);
+    summary.Step();
+    const int64_t total = summary.Int(0);
+    const bool stale = !summary.IsNull(1) && summary.Int(1) <= q.privacy.bornAfter;
+    if (!stale) {
+      auto s = c->Prepare(
+          "SELECT g.account_id, a.login, a.town, a.latitude, a.longitude, g.last_name, g.min_birth, "
+          "g.min_death, g.max_birth, g.max_death, g.n, ?4 FROM account_name_counts g "
+          "JOIN accounts a ON a.id = g.account_id WHERE g.last_name_key = ?1 AND g.n > 0 "
+          "ORDER BY g.n DESC, g.account_id LIMIT ?2 OFFSET ?3");
+      s.Bind(1, q.lastNameKey).Bind(2, limit).Bind(3, offset).Bind(4, total);
+      while (s.Step()) readRow(s);
+      page.total = total;
+      return page;
+    }
+  }
+  // With a year range, those born in it and those dead in it (and not born
+  // in it) are read from one index each, by name then year: for a common
+  // surname a small part of its entries instead of all of them.
+  const std::string columns = "SELECT i.account_id, i.last_name, i.birth_year, i.death_year FROM individuals i ";
+  const std::string matched =
+      q.years.IsAll()
+          ? columns + "WHERE " + IndividualFilter(q.years, 1)
+          : columns + "INDEXED BY individuals_birth WHERE i.last_name_key = ?1 AND i.birth_year BETWEEN ?3 AND ?4 "
+                      "AND (i.birth_year <= ?2 OR i.death_year IS NOT NULL) UNION ALL " +
+                columns + "INDEXED BY individuals_death WHERE i.last_name_key = ?1 AND i.death_year BETWEEN ?3 AND ?4 "
+                          "AND i.death_year <> 0 AND (i.birth_year IS NULL OR i.birth_year NOT BETWEEN ?3 AND ?4)";
+  // Grouped first, joined after: the accounts are looked up once a row of
+  // the result, not once an individual.
+  auto s = c->Prepare(
+      "SELECT g.account_id, a.login, a.town, a.latitude, a.longitude, g.last_name, g.min_birth, "
+      "g.min_death, g.max_birth, g.max_death, g.n, COUNT(*) OVER () FROM (SELECT m.account_id, "
+      "MIN(m.last_name) AS last_name, MIN(m.birth_year) AS min_birth, MIN(NULLIF(m.death_year, 0)) AS min_death, "
+      "MAX(m.birth_year) AS max_birth, MAX(NULLIF(m.death_year, 0)) AS max_death, COUNT(*) AS n FROM (" +
+      matched + ") m GROUP BY m.account_id) g JOIN accounts a ON a.id = g.account_id "
+      "ORDER BY g.n DESC, g.account_id LIMIT ?5 OFFSET ?6");
+  BindFilter(s, q.lastNameKey, q.years, q.privacy, 1);
+  s.Bind(5, limit).Bind(6, offset);
+  while (s.Step()) readRow(s);
+  CountWhenPastTheEnd(*c, page, offset, "SELECT COUNT(DISTINCT m.account_id) FROM (" + matched + ") m",
+                      [&](SqliteStatement& count) {
+                        BindFilter(count, q.lastNameKey, q.years, q.privacy, 1);
+                      });
+  return page;
+}
+
+PageOf<IndividualRow> SqliteStorage::SearchIndividuals(const IndividualQuery& q, int64_t offset,
+                                                       int64_t limit) {
+  BorrowedConnection c(*this);
+  std::string where = IndividualFilter(q.years, 1);
+  if (q.accountId) where += " AND i.account_id = ?5";
+  if (!q.firstNamesContain.empty()) where += " AND instr(i.first_names_key, ?6) > 0";
+  if (q.place) {
+    where += " AND (i.birth_place_id = (SELECT id FROM places WHERE text = ?7) OR "
+             "i.death_place_id = (SELECT id FROM places WHERE text = ?7))";
+  }
+  auto bind = [&](SqliteStatement& s) {
+    BindFilter(s, q.lastNameKey, q.years, q.privacy, 1);
+    if (q.accountId) s.Bind(5, *q.accountId);
+    if (!q.firstNamesContain.empty()) s.Bind(6, q.firstNamesContain);
+    if (q.place) s.Bind(7, *q.place);
+  };
+  PageOf<IndividualRow> page;
+  auto s = c->Prepare(
+      "SELECT i.id, i.account_id, a.login, i.last_name, i.first_names, i.birth_year, bp.text, "
+      "i.death_year, dp.text, COUNT(*) OVER () FROM individuals i JOIN accounts a ON a.id = i.account_id "
+      "LEFT JOIN places bp ON bp.id = i.birth_place_id LEFT JOIN places dp ON dp.id = i.death_place_id "
+      "WHERE " + where + " ORDER BY i.first_names, i.birth_year, i.id LIMIT ?8 OFFSET ?9");
+  bind(s);
+  s.Bind(8, limit).Bind(9, offset);
+  while (s.Step()) {
+    IndividualRow r;
+    r.individualId = s.Int(0);
+    r.accountId = s.Int(1);
+    r.login = s.Text(2);
+    r.lastName = s.Text(3);
+    r.firstNames = s.Text(4);
+    r.birthYear = OptionalYear(s, 5);
+    r.birthPlace = s.Text(6);
+    r.deathYear = OptionalYear(s, 7);
+    r.deathPlace = s.Text(8);
+    page.total = s.Int(9);
+    page.rows.push_back(std::move(r));
+  }
+  CountWhenPastTheEnd(*c, page, offset, "SELECT COUNT(*) FROM individuals i WHERE " + where, bind);
+  return page;
+}
+
+PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64_t offset,
+                                                   int64_t limit) {
+  BorrowedConnection c(*this);
+  auto readRow = [](SqliteStatement& s, PageOf<LocationRow>& page) {
+    LocationRow r;
+    r.place = s.Text(0);
+    YearSpan(s, 1, r.minYear, r.maxYear);
+    r.count = s.Int(5);
+    page.total = s.Int(6);
+    page.rows.push_back(std::move(r));
+  };
+  if (q.firstNamesContain.empty() && q.years.IsAll()) {
+    // The counts kept per file and place answer, unless someone left out of
+    // them as living may have become visible since.
+    auto hidden = c->Prepare("SELECT MIN(hidden_min_birth) FROM place_counts WHERE last_name_key = ?1");
+    hidden.Bind(1, q.lastNameKey);
+    hidden.Step();
+    if (hidden.IsNull(0) || hidden.Int(0) > q.privacy.bornAfter) {
+      const std::string placeFilter = q.placeContains.empty() ? "" : " AND instr(p.key, ?2) > 0";
+      const std::string grouped =
+          "SELECT p.text, MIN(pc.min_birth), MIN(pc.min_death), MAX(pc.max_birth), MAX(pc.max_death), "
+          "SUM(pc.n), COUNT(*) OVER () FROM place_counts pc JOIN places p ON p.id = pc.place_id "
+          "WHERE pc.last_name_key = ?1" + placeFilter + " GROUP BY pc.place_id HAVING SUM(pc.n) >= ?3";
+      auto bind = [&](SqliteStatement& s) {
+        s.Bind(1, q.lastNameKey);
+        if (!q.placeContains.empty()) s.Bind(2, q.placeContains);
+        s.Bind(3, std::max<int64_t>(q.minIndividuals, 1));
+      };
+      PageOf<LocationRow> page;
+      auto s = c->Prepare(grouped + " ORDER BY SUM(pc.n) DESC, p.text LIMIT ?4 OFFSET ?5");
+      bind(s);
+      s.Bind(4, limit).Bind(5, offset);
+      while (s.Step()) readRow(s, page);
+      CountWhenPastTheEnd(*c, page, offset, "SELECT COUNT(*) FROM (" + grouped + ")", bind);
+      return page;
+    }
+  }
+  std::string where = IndividualFilter(q.years, 1);
+  if (!q.firstNamesContain.empty()) where += " AND instr(i.first_names_key, ?5) > 0";
+  const std::string placeFilter = q.placeContains.empty() ? "" : " WHERE instr(p.key, ?6) > 0";
+  // An individual counts once at a place, whether born or dead there or both.
+  const std::string grouped =
+      "WITH kept AS (SELECT i.id, i.birth_year, i.death_year, i.birth_place_id, i.death_place_id "
+      "FROM individuals i WHERE " + where + "), "
+      "located AS (SELECT id, birth_place_id AS pid, birth_year, death_year FROM kept "
+      "WHERE birth_place_id IS NOT NULL UNION SELECT id, death_place_id, birth_year, death_year "
+      "FROM kept WHERE death_place_id IS NOT NULL) "
+      "SELECT p.text, MIN(l.birth_year), MIN(NULLIF(l.death_year, 0)), MAX(l.birth_year), "
+      "MAX(NULLIF(l.death_year, 0)), "
+      "COUNT(*), COUNT(*) OVER () FROM located l JOIN places p ON p.id = l.pid" + placeFilter +
+      " GROUP BY l.pid HAVING COUNT(*) >= ?7";
+  auto bind = [&](SqliteStatement& s) {
+    BindFilter(s, q.lastNameKey, q.years, q.privacy, 1);
+    if (!q.firstNamesContain.empty()) s.Bind(5, q.firstNamesContain);
+    if (!q.placeContains.empty()) s.Bind(6, q.placeContains);
+    s.Bind(7, std::max<int64_t>(q.minIndividuals, 1));
+  };
+  PageOf<LocationRow> page;
+  auto s = c->Prepare(grouped + " ORDER BY COUNT(*) DESC, p.text LIMIT ?8 OFFSET ?9");
+  bind(s);
+  s.Bind(8, limit).Bind(9, offset);
+  while (s.Step()) readRow(s, page);
+  CountWhenPastTheEnd(*c, page, offset, "SELECT COUNT(*) FROM (" + grouped + ")", bind);
+  return page;
+}
+
+std::optional<IndividualRef> SqliteStorage::FindIndividual(Id individualId) {
+  BorrowedConnection c(*this);
+  auto s = c->Prepare(
+      "SELECT id, gedcom_id, account_id, xref, first_names, last_name, birth_year, death_year IS NOT NULL "
+      "FROM individuals WHERE id = ?1");
+  s.Bind(1, individualId);
+  if (!s.Step()) return std::nullopt;
+  IndividualRef r;
+  r.individualId = s.Int(0);
+  r.gedcomId = s.Int(1);
+  r.accountId = s.Int(2);
+  r.xref = s.Text(3);
+  const std::string first = s.Text(4), last = s.Text(5);
+  r.fullName = first.empty() ? last : last.empty() ? first : first + " " + last;
+  r.birthYear = OptionalYear(s, 6);
+  r.dead = s.Int(7) != 0;
+  return r;
+}
+
+std::vector<SurnameCount> SqliteStorage::TopSurnames(int limit, PrivacyRule privacy) {
+  BorrowedConnection c(*this);
+  auto s = c->Prepare(
+      "SELECT MIN(last_name), COUNT(*) FROM individuals i WHERE i.last_name_key <> '' AND "
+      "(i.birth_year IS NULL OR i.birth_year <= ?1 OR i.death_year IS NOT NULL) "
+      "GROUP BY last_name_key ORDER BY COUNT(*) DESC, MIN(last_name) LIMIT ?2");
+  s.Bind(1, privacy.bornAfter).Bind(2, limit);
+  std::vector<SurnameCount> out;
+  while (s.Step()) out.push_back({s.Text(0), s.Int(1)});
+  return out;
+}
+
+}  // namespace kt::server
