@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <sstream>
 #include <iostream>
 
 #include "cli/clisession.h"
@@ -22,13 +23,22 @@ void PrintHelp(std::ostream& out) {
          "argument) and logs in with the account saved there.\n"
          "\n"
          "Commands:\n";
-  size_t width = std::string("--help").size();
-  const std::vector<TCliCommand> commands = AllCliCommands();
-  for (const TCliCommand& command : commands) width = std::max(width, command.Usage.size());
-  for (const TCliCommand& command : commands)
-    out << "  " << command.Usage << std::string(width - command.Usage.size() + 2, ' ')
-        << command.Summary << "\n";
-  out << "  --help" << std::string(width - 6 + 2, ' ') << "this text\n"
+  // Usage lines are long; each summary goes under its usage so that the text
+  // fits an 80-column terminal.
+  for (const TCliCommand& command : AllCliCommands()) {
+    out << "  " << command.Usage << "\n";
+    std::string line;
+    std::istringstream words(command.Summary);
+    for (std::string word; words >> word;) {
+      if (!line.empty() && line.size() + 1 + word.size() > 72) {
+        out << "      " << line << "\n";
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+    }
+    out << "      " << line << "\n";
+  }
+  out << "  --help\n      this text\n"
       << "\n"
          "Exit status: 0 done, 1 failed (the reason is on standard error), 2 wrong usage.\n";
 }
