@@ -67,6 +67,7 @@ QToolButton* TFormMain::MakeSpeedButton(const char* name, const QString& caption
   ToolBar->addWidget(button);
   connect(button, &QToolButton::clicked, this,
           [this, page] { Guarded([this, page] { ShowPage(page()); }); });
+  PageButtons_.emplace_back(button, page);
   return button;
 }
 
@@ -237,6 +238,8 @@ void TFormMain::ShowPage(QWidget* window) {
   }
   PageArea->setCurrentWidget(window);
   window->show();
+  for (const auto& [button, page] : PageButtons_)
+    if (page() == window) button->setChecked(true);
 }
 
 QWidget* TFormMain::CurrentPage() const {

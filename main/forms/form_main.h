@@ -4,6 +4,7 @@
 // the menu actions, lives in the tray, and is the general error display.
 #include <QMainWindow>
 #include <exception>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -100,6 +101,9 @@ class TFormMain : public QMainWindow {
                                QWidget* (*page)());
 
   QButtonGroup* SpeedButtons;
+  // Each speed button with the page it shows, so that a page shown by other
+  // means checks its button too.
+  std::vector<std::pair<QToolButton*, QWidget* (*)()>> PageButtons_;
   int TrayIconIndex_ = 5;
   bool TrayNoticeGiven_ = false;
 };

@@ -449,6 +449,10 @@ TEST_F(VeskWindowTest, PagesComeInFrontWithoutHidingTheOthers) {
   EXPECT_FALSE(FormMain->SpeedButtonWorldSearch->isChecked());
   EXPECT_EQ(FormWorldSearch->parentWidget(), static_cast<QWidget*>(FormMain->PageArea))
       << "covered, not destroyed";
+  // A page shown without its button (the first activation, a notice) checks it.
+  FormMain->ShowPage(FormSharedGedcoms);
+  EXPECT_TRUE(FormMain->SpeedButtonSharedGedcoms->isChecked());
+  EXPECT_FALSE(FormMain->SpeedButtonRequests->isChecked());
 }
 
 TEST_F(VeskWindowTest, WebLinksViewerAndAbout) {
