@@ -46,7 +46,7 @@ class TFormMain : public QMainWindow {
   QStackedWidget* PageArea;
   QLabel* StatusPanel0;
   QLabel* StatusPanel1;
-  // Beyond the design: the account of the open session, empty offline.
+  // The account of the open session (shown in the status bar), empty offline.
   QLabel* StatusPanelAccount;
   QMenu* MenuFile;
   QMenu* MenuOptions;

@@ -72,7 +72,7 @@ QTreeWidget* MakeList(QWidget* parent, const char* name, const QStringList& capt
   return list;
 }
 
-// The designed widths, widened where the texts (dates in the user's format,
+// The default widths, widened where the texts (dates in the user's format,
 // longer logins) would otherwise be cut.
 void FitColumns(QTreeWidget* list) {
   const QFontMetrics metrics = list->fontMetrics();

@@ -77,7 +77,7 @@ class TFormRequests : public QWidget {
   void ListViewOtherQuestionsContextPopup(const QPoint& position);
   void ListViewMyQuestionsColumnClick(int column);
   void ListViewOtherQuestionsColumnClick(int column);
-  // The designed comparison of two items by the list's sort state.
+  // The comparison of two items by the list's sort state.
   int ListViewMyQuestionsCompare(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const;
   int ListViewOtherQuestionsCompare(const QTreeWidgetItem& a, const QTreeWidgetItem& b) const;
 

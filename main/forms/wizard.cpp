@@ -85,7 +85,7 @@ TWizard::TWizard(QWidget* owner) : QDialog(owner) {
   ButtonCancel->setAutoDefault(false);
   ButtonNext->setDefault(true);  // Enter presses Next; Escape rejects (Cancel)
 
-  // The design's positions at the design width; the offsets are measured
+  // The positions at the default width; the offsets are measured
   // from them, so the buttons keep their distances from the right edge.
   constexpr int designWidth = 630;
   const int buttonTop = (48 - ButtonHeight) / 2 + 1;

@@ -331,7 +331,7 @@ TEST_F(VeskWindowTest, PageThatNoBrowserShowsIsSaidWithItsAddress) {
   qputenv("PATH", path);
 }
 
-// Beyond the design: the status bar names the account that is online, and the
+// The status bar names the account that is online, and the
 // first close to the tray is announced there once.
 TEST_F(VeskWindowTest, StatusBarNamesTheAccountAndTheFirstCloseIsAnnounced) {
   OnDialog = [](QDialog& dialog) { return ConnectWith(dialog, "right"); };

@@ -245,7 +245,7 @@ TEST(AnalysisBar, TenRecordsPerKilobyteIn32Bits) {
   EXPECT_EQ(AnalysisBarMaximum(1000000), 9765u);
   EXPECT_EQ(AnalysisBarMaximum(0), 0u);
   EXPECT_EQ(AnalysisBarMaximum(1023), 9u);
-  EXPECT_EQ(AnalysisBarMaximum(500000000), (500000000u * 10u) / 1024u);  // wraps as designed
+  EXPECT_EQ(AnalysisBarMaximum(500000000), (500000000u * 10u) / 1024u);  // 32-bit arithmetic wraps
 }
 
 // The gzip call: level 9, the name without folder, into the same name + ".gz".

@@ -24,7 +24,7 @@ class TreeLayout {
   // A button or a picture: its size stays, its centre follows the columns.
   QRect Fixed(QRect design) const;
   // A connector: its thickness stays; a vertical one lengthens with the
-  // boxes it joins, a horizontal one stays as long as designed.
+  // boxes it joins, a horizontal one stays as long as at the default size.
   QRect Line(QRect design) const;
   // A picture of the bottom corner: its size stays, it keeps its distance to
   // the bottom edge.

@@ -29,7 +29,7 @@ FInfosViewer::FInfosViewer(QWidget* parent) : QDialog(parent) {
   BClose->setMinimumWidth(89);
   BClose->setDefault(true);
 
-  // The designed arrangement at the designed size (417 x 330); the record
+  // The default arrangement at the default size (417 x 330); the record
   // text takes whatever the window gains.
   auto* layout = new QGridLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);

@@ -47,7 +47,7 @@ FListIndivs::FListIndivs(const ViewerDocument& document, PickHandler pick, QWidg
   BClose = new QPushButton(this);
   BClose->setObjectName(QStringLiteral("BClose"));
 
-  // The designed arrangement at the designed size (266 x 370); the list takes
+  // The default arrangement at the default size (266 x 370); the list takes
   // whatever the window gains.
   auto* layout = new QGridLayout(this);
   layout->setContentsMargins(8, 8, 8, 8);

@@ -71,7 +71,7 @@ void FPrincipal::BuildControls() {
   canvas->setObjectName(QStringLiteral("canvas"));
   setCentralWidget(canvas);
   connect(canvas, &Canvas::MouseMoved, this, &FPrincipal::BackgroundMouseMove);
-  // The designed positions at the designed size; a larger window widens the
+  // The default positions at the default size; a larger window widens the
   // boxes and centres the tree.
   connect(canvas, &Canvas::Resized, this, &FPrincipal::InitControlPosition);
 

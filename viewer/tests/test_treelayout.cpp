@@ -1,4 +1,4 @@
-// Positions of the main window's controls at the designed size and larger.
+// Positions of the main window's controls at the default size and larger.
 #include <gtest/gtest.h>
 
 #include "treelayout.h"
@@ -7,7 +7,7 @@ namespace ktviewer {
 namespace {
 
 TEST(TreeLayout, DesignedSizeKeepsEveryPosition) {
-  // Smaller than designed counts as designed: nothing moves.
+  // Smaller than the default size counts as the default: nothing moves.
   for (QSize client : {QSize(782, 506), QSize(500, 300)}) {
     const TreeLayout layout(client);
     for (QRect r : {QRect(222, 152, 166, 66), QRect(10, 10, 171, 71), QRect(195, 45, 3, 402),
@@ -62,7 +62,7 @@ TEST(TreeLayout, UnevenSpareWidthIsCentred) {
   EXPECT_EQ(layout.columnExtra(), (1920 + 3 - 782) / 4);
   const QRect children = layout.Stretched(QRect(10, 10, 171, 71));
   const QRect grandparents = layout.Stretched(QRect(600, 10, 171, 71));
-  // The same margin on both sides of the tree (10 and 11 px as designed).
+  // The same margin on both sides of the tree (10 and 11 px at the default size).
   EXPECT_NEAR(children.left() - 10, 1923 - grandparents.right() - 1 - 11, 1);
 }
 
