@@ -172,17 +172,18 @@ class DemoHome {
   std::string Output_;
 };
 
-// The rows of "Requests received" in `vesk-cli requests`.
-std::vector<std::vector<std::string>> RequestsReceived(const CliResult& list) {
-  std::vector<std::vector<std::string>> received;
+// The rows of one section of `vesk-cli requests`: "Requests made" or "Requests received".
+std::vector<std::vector<std::string>> RequestRows(const CliResult& list,
+                                                  const std::string& section) {
+  std::vector<std::vector<std::string>> rows;
   bool inside = false;
   for (const auto& row : Rows(list.Out)) {
-    if (!row.empty() && row[0] == "Requests received")
-      inside = true;
+    if (row.size() == 1 && row[0].rfind("Requests ", 0) == 0)
+      inside = row[0] == section;
     else if (inside)
-      received.push_back(row);
+      rows.push_back(row);
   }
-  return received;
+  return rows;
 }
 
 // login -> town of a world search by surname, as another genealogist sees it.
@@ -214,12 +215,20 @@ void ExpectSeededNetwork(DemoHome& home, const std::string& visitor) {
   for (const auto& [surname, expected] : searches)
     EXPECT_EQ(Genealogists(visitor, surname), expected) << "search " << surname;
 
-  const auto received = RequestsReceived(home.AsUser({"requests"}));
-  ASSERT_EQ(received.size(), 1u) << "one request waiting for the user, not two";
+  const CliResult list = home.AsUser({"requests"});
+  // One of each, not two: id, other party, subject, sent, answered, status.
+  const auto received = RequestRows(list, "Requests received");
+  ASSERT_EQ(received.size(), 1u) << list.Out;
   ASSERT_EQ(received[0].size(), 6u);
   EXPECT_EQ(received[0][1], "thandi");
   EXPECT_NE(received[0][2].find("WILLIAM SHAKESPEARE"), std::string::npos) << received[0][2];
   EXPECT_EQ(received[0][5], "Waiting");
+  const auto made = RequestRows(list, "Requests made");
+  ASSERT_EQ(made.size(), 1u) << list.Out;
+  ASSERT_EQ(made[0].size(), 6u);
+  EXPECT_EQ(made[0][1], "johann");
+  EXPECT_NE(made[0][2].find("JOHANN SEBASTIAN BACH"), std::string::npos) << made[0][2];
+  EXPECT_EQ(made[0][5], "Accepted");
 }
 
 TEST(DemoRun, FirstStartSeedsANetworkThatOthersFind) {
@@ -232,7 +241,7 @@ TEST(DemoRun, FirstStartSeedsANetworkThatOthersFind) {
         << "a progress line for " << login;
   for (const char* line :
        {"run: Kintrail server on " /* what started */, "log in as demo, password kintrail-demo",
-        "run: try first: World search, type Stuart", "Ctrl-C"})
+        "run: try first: World search: type Stuart", "Ctrl-C"})
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   EXPECT_EQ(out.find("failed"), std::string::npos) << out;
 
@@ -242,6 +251,17 @@ TEST(DemoRun, FirstStartSeedsANetworkThatOthersFind) {
   EXPECT_NE(shared.Out.find("Up to date"), std::string::npos) << shared.Out;
   EXPECT_NE(shared.Out.find(fs::canonical(KINTRAIL_TESTDATA_DIR).string()), std::string::npos)
       << shared.Out;
+  // The answer waiting for the user is johann's extract of his file.
+  const std::string id = RequestRows(home.AsUser({"requests"}), "Requests made").at(0).at(0);
+  const std::string saved = home.Path("answer.ged");
+  const CliResult answer = home.AsUser({"answer", id, saved});
+  ASSERT_EQ(answer.ExitCode, 0) << answer.Err;
+  QFile extract(QString::fromStdString(saved));
+  ASSERT_TRUE(extract.open(QIODevice::ReadOnly));
+  const std::string gedcom = extract.readAll().toStdString();
+  EXPECT_NE(gedcom.find("Johann Sebastian /Bach/"), std::string::npos);
+  EXPECT_NE(gedcom.find("Carl Philipp Emanuel /Bach/"), std::string::npos)
+      << "a son, among the descendants";
   EXPECT_FALSE(fs::exists(home.State() + "/demo/seed.log")) << "nothing left of a finished seeding";
   EXPECT_EQ(fs::status(home.State() + "/demo/rose.xml").permissions() & fs::perms::others_read,
             fs::perms::none)
