@@ -202,7 +202,8 @@ const std::vector<std::string> DemoGenealogists = {"margaret", "henri",  "rose",
                                                    "sophia",   "johann", "thandi"};
 
 // What a seeded network must show: every demo genealogist found by a visitor
-// where the demo network places them, and one request waiting for the user.
+// where the demo network places them, a request waiting for the user and
+// one of the user's answered.
 void ExpectSeededNetwork(DemoHome& home, const std::string& visitor) {
   const std::vector<std::pair<std::string, std::map<std::string, std::string>>> searches = {
       {"Stuart", {{"margaret", "Edinburgh"}, {"henri", "Québec"}, {"sophia", "Sydney"}}},
@@ -215,20 +216,24 @@ void ExpectSeededNetwork(DemoHome& home, const std::string& visitor) {
   for (const auto& [surname, expected] : searches)
     EXPECT_EQ(Genealogists(visitor, surname), expected) << "search " << surname;
 
+  // One request of each kind, not two: id, other party, subject, sent, answered, status.
+  struct Request {
+    const char* Section;
+    const char* Other;
+    const char* Person;
+    const char* Status;
+  };
   const CliResult list = home.AsUser({"requests"});
-  // One of each, not two: id, other party, subject, sent, answered, status.
-  const auto received = RequestRows(list, "Requests received");
-  ASSERT_EQ(received.size(), 1u) << list.Out;
-  ASSERT_EQ(received[0].size(), 6u);
-  EXPECT_EQ(received[0][1], "thandi");
-  EXPECT_NE(received[0][2].find("WILLIAM SHAKESPEARE"), std::string::npos) << received[0][2];
-  EXPECT_EQ(received[0][5], "Waiting");
-  const auto made = RequestRows(list, "Requests made");
-  ASSERT_EQ(made.size(), 1u) << list.Out;
-  ASSERT_EQ(made[0].size(), 6u);
-  EXPECT_EQ(made[0][1], "johann");
-  EXPECT_NE(made[0][2].find("JOHANN SEBASTIAN BACH"), std::string::npos) << made[0][2];
-  EXPECT_EQ(made[0][5], "Accepted");
+  for (const Request& expected :
+       {Request{"Requests received", "thandi", "WILLIAM SHAKESPEARE", "Waiting"},
+        Request{"Requests made", "johann", "JOHANN SEBASTIAN BACH", "Accepted"}}) {
+    const auto rows = RequestRows(list, expected.Section);
+    ASSERT_EQ(rows.size(), 1u) << expected.Section << "\n" << list.Out;
+    ASSERT_EQ(rows[0].size(), 6u);
+    EXPECT_EQ(rows[0][1], expected.Other);
+    EXPECT_NE(rows[0][2].find(expected.Person), std::string::npos) << rows[0][2];
+    EXPECT_EQ(rows[0][5], expected.Status);
+  }
 }
 
 TEST(DemoRun, FirstStartSeedsANetworkThatOthersFind) {
