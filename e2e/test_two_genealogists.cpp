@@ -1,9 +1,9 @@
 // Two genealogists over the real Kintrail server, through the real programs.
 // Anna, in Paris, shares kennedy.ged with vesk-cli. Bert, in Montreal, finds
 // her on the world map of his window and asks for the ancestors of Joseph
-// Patrick Kennedy; through the advanced search he asks for the close family of
-// another Kennedy. The server is killed and started again on the same
-// database. Anna's checker announces the requests; in her window she accepts
+// Patrick Kennedy. The server is killed and started again on the same
+// database under his open window; through the advanced search he asks for the
+// close family of another Kennedy. The server is killed again. Anna's checker announces the requests; in her window she accepts
 // the first and refuses the second. The server is killed once more. Bert's
 // checker announces the answer; in his window he sees both answers, saves the
 // extract and lets the viewer open it: ktviewer, started as its own process,
@@ -298,8 +298,10 @@ TEST_F(TwoGenealogistsTest, ShareFindAskAnswerAndViewAcrossServerRestarts) {
   EXPECT_EQ(Dialogs, std::vector<std::string>{"WizardWorldSearch"});
   EXPECT_EQ(Boxes, std::vector<std::string>{"Gedcom request has been sent"});
 
-  // The advanced search finds the Kennedys of Brookline; Bert asks for the
-  // close family of the first one shown.
+  // The server dies under Bert's open window and comes back on its
+  // database: his session goes on. The advanced search finds the Kennedys of
+  // Brookline; he asks for the close family of the first one shown.
+  CrashAndRestartServer();
   Boxes.clear();
   Dialogs.clear();
   FormMain->ShowPage(FormAdvancedSearch);
