@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <filesystem>
@@ -294,7 +295,7 @@ TEST_F(TwoGenealogistsTest, ShareFindAskAnswerAndViewAcrossServerRestarts) {
     wizard.ButtonNext->click();  // Send
     return wizard.result();
   };
-  FormWorldSearch->ActiveMap2ClickOnLocation(paris.X, paris.Y);
+  QTest::mouseClick(&map, Qt::LeftButton, Qt::NoModifier, QPoint(paris.X, paris.Y));
   EXPECT_EQ(Dialogs, std::vector<std::string>{"WizardWorldSearch"});
   EXPECT_EQ(Boxes, std::vector<std::string>{"Gedcom request has been sent"});
 
