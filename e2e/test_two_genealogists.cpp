@@ -3,12 +3,14 @@
 // her on the world map of his window and asks for the ancestors of Joseph
 // Patrick Kennedy. The server is killed and started again on the same
 // database under his open window; through the advanced search he asks for the
-// close family of another Kennedy. The server is killed again. Anna's checker announces the requests; in her window she accepts
-// the first and refuses the second. The server is killed once more. Bert's
-// checker announces the answer; in his window he sees both answers, saves the
-// extract and lets the viewer open it: ktviewer, started as its own process,
-// shows Joseph Patrick as its primary individual. Each step leaves a
-// screenshot under <build>/screenshots/ (e2e_*.png).
+// close family of another Kennedy. The server is killed again. Anna's checker
+// (vesk-cli check) announces the requests; in her window she accepts the
+// first. The server is killed once more. Bert's window comes online; while it
+// is open Anna refuses the second request from vesk-cli, and his window's
+// checker announces it. He saves the extract and lets the viewer open it:
+// ktviewer, started as its own process, shows Joseph Patrick as its primary
+// individual. Each step leaves a screenshot under <build>/screenshots/
+// (e2e_*.png).
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -30,6 +32,7 @@
 #include <vector>
 
 #include "clirunner.h"
+#include "core/requestchecker.h"
 #include "core/shell.h"
 #include "core/veskconfig.h"
 #include "core/veskglobals.h"
@@ -362,28 +365,30 @@ TEST_F(TwoGenealogistsTest, ShareFindAskAnswerAndViewAcrossServerRestarts) {
   ASSERT_EQ(received.topLevelItemCount(), 2) << "both requests outlived the crash";
   EXPECT_EQ(RowOf(received, ancestors)->text(0).toStdString(), "bert");
 
-  // She accepts the first (the extract is made from her file and sent) and
-  // refuses the second.
+  // She accepts the first: the extract is made from her file and sent.
   Select(received, ancestors);
   ASSERT_TRUE(FormRequests->ActionAccept->isEnabled());
   FormRequests->ActionAccept->trigger();
   EXPECT_EQ(RowOf(received, ancestors)->text(4).toStdString(), "Accepted");
-  Select(received, family);
-  FormRequests->ActionRefuse->trigger();
-  EXPECT_EQ(Boxes.back(), "Are you sure you want to refuse this question ?");
-  EXPECT_EQ(RowOf(received, family)->text(4).toStdString(), "Refused");
+  EXPECT_EQ(RowOf(received, family)->text(4).toStdString(), "Waiting");
   kt::testing::SaveScreenshot(*FormMain, "e2e_4_answer");
   QuitWindows();
 
   CrashAndRestartServer();
 
-  // 4. Bert's checker announces the answer; his window shows both outcomes.
-  check = Cli("bert", {"check"});
-  EXPECT_EQ(check.ExitCode, 0) << check.Err;
-  EXPECT_EQ(check.Out, "One of your request has been answered.\n");
+  // 4. Bert's window comes online and shows the accepted request. While it is
+  // open Anna refuses the other one from vesk-cli; his checker's next tick
+  // announces it and his list shows it.
   StartWindowsAs("bert");
   FormMain->ShowPage(FormRequests);
   QTreeWidget& answered = *FormRequests->ListViewMyQuestions;
+  ASSERT_EQ(answered.topLevelItemCount(), 2);
+  EXPECT_EQ(RowOf(answered, ancestors)->text(4).toStdString(), "Accepted");
+  EXPECT_EQ(RowOf(answered, family)->text(4).toStdString(), "Waiting");
+  const CliResult refuse = Cli("anna", {"refuse", std::to_string(family)});
+  EXPECT_EQ(refuse.ExitCode, 0) << refuse.Err;
+  Config().RequestChecker->Check();
+  EXPECT_EQ(Boxes, std::vector<std::string>{"One of your request has been answered."});
   ASSERT_EQ(answered.topLevelItemCount(), 2);
   EXPECT_EQ(RowOf(answered, ancestors)->text(4).toStdString(), "Accepted");
   EXPECT_EQ(RowOf(answered, family)->text(4).toStdString(), "Refused");
