@@ -39,8 +39,8 @@
 #include "core/webclientfactory.h"
 #include "forms/application.h"
 #include "forms/featurepages.h"
-#include "forms/form_main.h"
 #include "forms/form_advancedsearch.h"
+#include "forms/form_main.h"
 #include "forms/form_requests.h"
 #include "forms/form_sharedgedcoms.h"
 #include "forms/form_worldsearch.h"
@@ -64,9 +64,8 @@ namespace fs = std::filesystem;
 const AccountPlace Paris{"Paris", "FR", 48.85341, 2.3488};
 const AccountPlace Montreal{"Montreal", "CA", 45.50884, -73.58781};
 
-// Request kinds as the wizard offers them (its radio buttons) and as the
-// request list names them.
-enum RequestKind { CloseFamily = 0, Ascendants = 1, Descendants = 2 };
+// Request kinds as the wizard offers them (its radio buttons, in order).
+enum RequestKind { CloseFamily = 0, Ascendants = 1 };
 
 // The lines of a tree box as the viewer's probe reports them ("\n" between
 // lines), each without the spaces around it.
@@ -327,7 +326,7 @@ TEST_F(TwoGenealogistsTest, ShareFindAskAnswerAndViewAcrossServerRestarts) {
     if (people.topLevelItemCount() < 1) return int(QDialog::Rejected);
     people.setCurrentItem(people.topLevelItem(0));
     wizard.PageIndividual->ActionListUpdate();
-    familyOf = people.Texts(0)[0];
+    familyOf = people.Texts(0)[1] + " " + people.Texts(0)[0];
     EXPECT_EQ(people.Texts(0)[4], "anna");
     wizard.ButtonNext->click();
     wizard.PageRequest->RequestItems[CloseFamily]->click();
@@ -349,6 +348,8 @@ TEST_F(TwoGenealogistsTest, ShareFindAskAnswerAndViewAcrossServerRestarts) {
   EXPECT_NE(RowOf(made, ancestors)->text(1).toStdString().find("JOSEPH PATRICK KENNEDY"),
             std::string::npos)
       << RowOf(made, ancestors)->text(1).toStdString();
+  EXPECT_EQ(RowOf(made, family)->text(1).toStdString().rfind("Close family of " + familyOf, 0), 0u)
+      << RowOf(made, family)->text(1).toStdString();
   QuitWindows();
 
   // 3. The server dies; started again on its database, it has lost nothing.

@@ -20,7 +20,8 @@ class RealServer {
 
   bool Available() const;
   // Adds an account living in `place`; false (with the reason in Error()) on failure.
-  bool AddUser(const std::string& login, const std::string& password, const AccountPlace& place = {});
+  bool AddUser(const std::string& login, const std::string& password,
+               const AccountPlace& place = {});
   // Starts the server on a free loopback port, or again on the same port and
   // database after Stop() or Kill(); false on failure.
   bool Start();
