@@ -13,6 +13,8 @@
 // (e2e_*.png).
 #include <gtest/gtest.h>
 
+#include <kintrail/winnow/factory.h>
+
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
@@ -192,6 +194,21 @@ class TwoGenealogistsTest : public ::testing::Test {
         return i;
     }
     return -1;
+  }
+
+  // The GEDCOM of the extract the analysis library writes from Anna's file
+  // for the ancestors of `individual`.
+  std::string AncestorsExtract(const std::string& individual) {
+    const std::string out = Folder.filePath("expected.xml").toStdString();
+    auto winnower = kt::winnow::CreateWinnowGEDCOM();
+    winnower->SetFilename(out);
+    winnower->AnalyzeGedcom(Kennedy, true);
+    winnower->GetASCE(individual, "0");
+    const std::string document = kt::ReadWholeFile(out);
+    const size_t begin = document.find("<![CDATA[");
+    const size_t end = document.find("]]>");
+    if (begin == std::string::npos || end == std::string::npos) return {};
+    return document.substr(begin + 9, end - begin - 9);
   }
 
   // Runs `command` as the desktop would, with the viewer's probe preloaded;
@@ -408,7 +425,9 @@ TEST_F(TwoGenealogistsTest, ShareFindAskAnswerAndViewAcrossServerRestarts) {
   FormRequests->ActionSaveAs->trigger();
   EXPECT_EQ(Boxes.back(), "Do you want to view the gedcom now ?");
   ASSERT_TRUE(fs::exists(saved));
-  EXPECT_EQ(kt::ReadWholeFile(saved).rfind("0 HEAD", 0), 0u);
+  // Byte for byte what Anna's analysis library wrote for Joseph Patrick
+  // (I105 in her file), through two crashes of the server that kept it.
+  EXPECT_EQ(kt::ReadWholeFile(saved), AncestorsExtract("I105"));
   ASSERT_EQ(Started.size(), 1u);
   EXPECT_EQ(Started[0].first, Globals().ProgramFolder + "ktviewer");
   EXPECT_EQ(Started[0].second, saved);
