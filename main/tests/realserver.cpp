@@ -20,12 +20,14 @@ std::string RealServer::DatabasePath() const {
   return Folder_.filePath("kintrail.sqlite").toStdString();
 }
 
-bool RealServer::AddUser(const std::string& login, const std::string& password) {
+bool RealServer::AddUser(const std::string& login, const std::string& password,
+                         const AccountPlace& place) {
   QProcess add;
   add.start(QString::fromStdString(Binary_),
             {"--db", QString::fromStdString(DatabasePath()), "--gazetteer", "none", "user", "add",
-             QString::fromStdString(login), "--password-stdin", "--town", "Paris", "--country",
-             "FR", "--lat", "48.85", "--lon", "2.35"});
+             QString::fromStdString(login), "--password-stdin", "--town",
+             QString::fromStdString(place.Town), "--country", QString::fromStdString(place.Country),
+             "--lat", QString::number(place.Latitude), "--lon", QString::number(place.Longitude)});
   add.write(password.c_str());
   add.closeWriteChannel();
   if (!add.waitForFinished(30000) || add.exitCode() != 0) {
@@ -36,10 +38,12 @@ bool RealServer::AddUser(const std::string& login, const std::string& password) 
 }
 
 bool RealServer::Start() {
-  {
+  if (Port_ == 0) {
     RecordingServer probe;  // a port that is free now
     Port_ = probe.Port();
   }
+  // A restart's log follows the first run's: wait for one more "listening".
+  const size_t listening = Count("listening");
   Process_.start(QString::fromStdString(Binary_),
                  {"--listen", QString("127.0.0.1:%1").arg(Port_), "--db",
                   QString::fromStdString(DatabasePath()), "--gazetteer", "none"});
@@ -47,8 +51,7 @@ bool RealServer::Start() {
     Error_ = "the server did not start";
     return false;
   }
-  if (!WaitUntil([&] { return Log().find("listening") != std::string::npos; },
-                 std::chrono::seconds(20))) {
+  if (!WaitUntil([&] { return Count("listening") > listening; }, std::chrono::seconds(20))) {
     Error_ = "the server did not listen: " + Log();
     return false;
   }
@@ -62,12 +65,18 @@ void RealServer::Stop() {
   Process_.waitForFinished(5000);
 }
 
+void RealServer::Kill() {
+  if (Process_.state() == QProcess::NotRunning) return;
+  Process_.kill();
+  Process_.waitForFinished(5000);
+}
+
 std::string RealServer::Url() const {
   return "http://127.0.0.1:" + std::to_string(Port_);
 }
 
 const std::string& RealServer::Log() {
-  LogText_ += Process_.readAll().toStdString();
+  if (Process_.isOpen()) LogText_ += Process_.readAll().toStdString();
   return LogText_;
 }
 

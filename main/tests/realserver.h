@@ -6,6 +6,12 @@
 #include <QTemporaryDir>
 #include <string>
 
+// Where an account lives (the world map places its genealogist there).
+struct AccountPlace {
+  std::string Town = "Paris", Country = "FR";
+  double Latitude = 48.85, Longitude = 2.35;
+};
+
 class RealServer {
  public:
   // `binary`: the kintrail-server to run; empty or missing makes Available() false.
@@ -13,11 +19,15 @@ class RealServer {
   ~RealServer();
 
   bool Available() const;
-  // Adds an account living in Paris; false (with the reason in Error()) on failure.
-  bool AddUser(const std::string& login, const std::string& password);
-  // Starts the server on a free loopback port; false on failure.
+  // Adds an account living in `place`; false (with the reason in Error()) on failure.
+  bool AddUser(const std::string& login, const std::string& password,
+               const AccountPlace& place = {});
+  // Starts the server on a free loopback port, or again on the same port and
+  // database after Stop() or Kill(); false on failure.
   bool Start();
   void Stop();
+  // Ends the server at once (SIGKILL), as a crash or a power cut would.
+  void Kill();
   // "http://127.0.0.1:<port>"
   std::string Url() const;
   // Everything the server has written so far (its request log included).
