@@ -89,14 +89,14 @@ class Extraction {
     m_.status = StatusExtracting;
     const int32_t people = m_.individuals.Bound(self_.LIndividualsCount);
     for (int32_t i = 0; i < people; ++i) {
-      if (auto& p = m_.individuals.slots[static_cast<size_t>(i)]) {
+      if (auto* p = m_.individuals.slots[static_cast<size_t>(i)]) {
         p->alreadyScant = false;
         p->alreadyScantAsSpouse = false;
       }
     }
     const int32_t families = m_.marriages.Bound(self_.LMarriagesCount);
     for (int32_t i = 0; i < families; ++i)
-      if (auto& f = m_.marriages.slots[static_cast<size_t>(i)]) f->alreadyScant = false;
+      if (auto* f = m_.marriages.slots[static_cast<size_t>(i)]) f->alreadyScant = false;
     m_.extractedIndividuals = 0;
     m_.RaiseAddIndividual(0, StatusExtracting);
     m_.extractedFamilies = 0;
@@ -359,7 +359,7 @@ class Extraction {
   void Prefetch(size_t next) const {
 #if defined(__GNUC__)
     const auto& slots = m_.individuals.slots;
-    if (next + 8 < queue_.size()) __builtin_prefetch(&slots[static_cast<size_t>(queue_[next + 8].person)]);
+    if (next + 8 < queue_.size()) __builtin_prefetch(slots.Address(static_cast<size_t>(queue_[next + 8].person)));
     if (next + 4 < queue_.size())
       if (const auto* p = Individual(queue_[next + 4].person)) {
         __builtin_prefetch(p);
