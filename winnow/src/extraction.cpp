@@ -359,7 +359,8 @@ class Extraction {
   void Prefetch(size_t next) const {
 #if defined(__GNUC__)
     const auto& slots = m_.individuals.slots;
-    if (next + 8 < queue_.size()) __builtin_prefetch(slots.Address(static_cast<size_t>(queue_[next + 8].person)));
+    if (next + 8 < queue_.size())
+      if (const uint32_t* slot = slots.Address(static_cast<size_t>(queue_[next + 8].person))) __builtin_prefetch(slot);
     if (next + 4 < queue_.size())
       if (const auto* p = Individual(queue_[next + 4].person)) {
         __builtin_prefetch(p);

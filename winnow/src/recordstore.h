@@ -3,6 +3,7 @@
 // move, so that reading a file costs no allocation and no reference count per
 // record. A host's shared_ptr to one object shares its block, which outlives
 // the store while the host holds it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -77,34 +78,64 @@ class RecordStore {
 namespace kt::winnow {
 
 // The slots of a list: for each index, the place in the store of the object
-// there, or none. Four bytes a slot where a pointer takes eight; reading
-// gives the object's address.
+// there, or none. While every object went to the slot of its own place (a
+// reading that no host disturbed: slot i holds the i-th object made), the
+// slots are that rule and hold no memory; the first slot set otherwise turns
+// them into a table of 32-bit places.
 template <class T>
 class SlotArray {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
 
-  explicit SlotArray(const RecordStore<T>& store) : store_(store), places_(1, kNone) {}
+  explicit SlotArray(const RecordStore<T>& store) : store_(store) {}
 
   T* operator[](size_t i) const {
+    if (identity_) return i < identityCount_ ? store_.At(static_cast<uint32_t>(i)) : nullptr;
     const uint32_t place = places_[i];
     return place == kNone ? nullptr : store_.At(place);
   }
-  bool Empty(size_t i) const { return places_[i] == kNone; }
-  void Set(size_t i, uint32_t place) { places_[i] = place; }
-  size_t size() const { return places_.size(); }
-  void resize(size_t n) { places_.resize(n, kNone); }
+  bool Empty(size_t i) const { return identity_ ? i >= identityCount_ : places_[i] == kNone; }
+  void Set(size_t i, uint32_t place) {
+    if (identity_) {
+      if (i == identityCount_ && place == i) {
+        ++identityCount_;
+        return;
+      }
+      MakeTable();
+    }
+    places_[i] = place;
+  }
+  size_t size() const { return size_; }
+  void resize(size_t n) {
+    size_ = n;
+    if (identity_) {
+      identityCount_ = std::min(identityCount_, n);
+    } else {
+      places_.resize(n, kNone);
+    }
+  }
   void Reset() {
     places_.clear();
     places_.shrink_to_fit();
-    places_.resize(1, kNone);
+    identity_ = true;
+    identityCount_ = 0;
+    size_ = 1;
   }
-  // For prefetching: where slot i is held.
-  const uint32_t* Address(size_t i) const { return &places_[i]; }
+  // For prefetching: where slot i is held (nullptr while the slots are the rule).
+  const uint32_t* Address(size_t i) const { return identity_ ? nullptr : &places_[i]; }
 
  private:
+  void MakeTable() {
+    places_.assign(size_, kNone);
+    for (size_t k = 0; k < identityCount_; ++k) places_[k] = static_cast<uint32_t>(k);
+    identity_ = false;
+  }
+
   const RecordStore<T>& store_;
-  std::vector<uint32_t> places_;
+  bool identity_ = true;
+  size_t identityCount_ = 0;  // while identity_: slots 0 .. identityCount_ - 1 hold places 0 ..
+  size_t size_ = 1;
+  std::vector<uint32_t> places_;  // once !identity_
 };
 
 }  // namespace kt::winnow
