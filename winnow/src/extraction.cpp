@@ -89,14 +89,14 @@ class Extraction {
     m_.status = StatusExtracting;
     const int32_t people = m_.individuals.Bound(self_.LIndividualsCount);
     for (int32_t i = 0; i < people; ++i) {
-      if (auto& p = m_.individuals.slots[static_cast<size_t>(i)]) {
+      if (auto* p = m_.individuals.slots[static_cast<size_t>(i)]) {
         p->alreadyScant = false;
         p->alreadyScantAsSpouse = false;
       }
     }
     const int32_t families = m_.marriages.Bound(self_.LMarriagesCount);
     for (int32_t i = 0; i < families; ++i)
-      if (auto& f = m_.marriages.slots[static_cast<size_t>(i)]) f->alreadyScant = false;
+      if (auto* f = m_.marriages.slots[static_cast<size_t>(i)]) f->alreadyScant = false;
     m_.extractedIndividuals = 0;
     m_.RaiseAddIndividual(0, StatusExtracting);
     m_.extractedFamilies = 0;
@@ -111,49 +111,16 @@ class Extraction {
   // is in the extract (a walk by depth that marks a person on its first,
   // longer route would leave out what lies beyond the limit from there).
   // A person is written, and his or her families looked at, when first
-  // reached, while the record is in the cache; queued are the families
-  // whose children (descendants) or parents (ancestors) make the next
-  // generation. No recursion, so no depth limit.
+  // reached; a family is written and its children (descendants) or parents
+  // (ancestors) looked up at once, while its record is in the cache, and
+  // queued as the next generation. No recursion, so no depth limit.
   struct Queued {
-    int32_t family;  // index in the marriages
-    int32_t gen;     // generation of the people it leads to
+    int32_t person;  // index in the individuals
+    int32_t gen;     // his or her generation
   };
 
-  void Ascendants(const std::string& id, int32_t gen) {
-    queue_.clear();
-    AscendantOf(m_.FindIndiv(id), gen);
-    for (size_t next = 0; next < queue_.size(); ++next) {
-      Prefetch(next);
-      const Queued q = queue_[next];
-      auto f = Marriage(q.family);
-      if (!f) continue;
-      // Copied: a host may empty the model from an event of the first visit.
-      const std::string husband = f->husbandID;
-      const std::string wife = f->WifeID;
-      if (Full()) return;
-      AscendantOf(m_.FindIndiv(husband), q.gen);
-      if (Full()) return;
-      AscendantOf(m_.FindIndiv(wife), q.gen);
-    }
-  }
-
-  void Descendants(const std::string& id, int32_t gen) {
-    queue_.clear();
-    DescendantOf(m_.FindIndiv(id), gen);
-    for (size_t next = 0; next < queue_.size(); ++next) {
-      Prefetch(next);
-      const Queued q = queue_[next];
-      auto f = Marriage(q.family);
-      if (!f) continue;
-      const std::string& text = f->gedcomString;
-      for (size_t at = text.find("1 CHIL"); at != std::string::npos; at = text.find("1 CHIL", at + 6)) {
-        const int32_t k = m_.FindIndiv(LinkAt(text, at));
-        if (!Individual(k)) continue;
-        if (Full()) return;
-        DescendantOf(k, q.gen);
-      }
-    }
-  }
+  void Ascendants(const std::string& id, int32_t gen) { Walk(m_.FindIndiv(id), gen, &Extraction::AscendantOf); }
+  void Descendants(const std::string& id, int32_t gen) { Walk(m_.FindIndiv(id), gen, &Extraction::DescendantOf); }
 
   void Parents(const std::string& id) {
     auto p = Individual(m_.FindIndiv(id));
@@ -320,9 +287,23 @@ class Extraction {
   // limit; the requested person always is.
   bool Full() const { return m_.extractedIndividuals >= IndividualLimit(); }
 
-  // The individual at index k (what FindIndiv of its Id gives), reached at
-  // generation gen as an ancestor: written, then the first family he or she
-  // is a child of, whose parents are queued as the next generation.
+  // Visits the individual at index k (what FindIndiv of its Id gives) and
+  // then the queue, generation after generation. The queue holds indexes,
+  // not pointers: a host that empties the model from an event ends the walk.
+  template <class Visit>
+  void Walk(int32_t k, int32_t gen, Visit visit) {
+    queue_.clear();
+    (this->*visit)(k, gen);
+    for (size_t next = 0; next < queue_.size(); ++next) {
+      Prefetch(next);
+      if (Full()) return;
+      (this->*visit)(queue_[next].person, queue_[next].gen);
+    }
+  }
+
+  // The individual at index k reached at generation gen as an ancestor:
+  // written, then the first family he or she is a child of, whose parents
+  // are queued as the next generation.
   void AscendantOf(int32_t k, int32_t gen) {
     auto p = Individual(k);
     if (!p || p->alreadyScant) return;
@@ -331,19 +312,22 @@ class Extraction {
     Write(*p);
     const size_t at = p->gedcomString.find("1 FAMC");
     if (at == std::string::npos) return;
-    const int32_t fk = m_.FindFam(LinkAt(p->gedcomString, at));
-    auto f = Marriage(fk);
+    auto f = Marriage(m_.FindFam(LinkAt(p->gedcomString, at)));
     if (!f || f->alreadyScant || gen >= Generations()) return;
     f->alreadyScant = true;
     CountFamily(true);
     Write(*f);
-    if (m_.extractedIndividuals + 1 < IndividualLimit()) queue_.push_back({fk, gen + 1});
+    if (m_.extractedIndividuals + 1 >= IndividualLimit()) return;
+    for (const std::string* parent : {&f->husbandID, &f->WifeID}) {
+      const int32_t i = m_.FindIndiv(*parent);
+      if (Individual(i)) queue_.push_back({i, gen + 1});
+    }
   }
 
   // The individual at index k reached at generation gen as a descendant:
   // written unless already there as a spouse, then each family of which he
-  // or she is a spouse, with the other spouse; the families are queued for
-  // their children, the next generation.
+  // or she is a spouse, with the other spouse and the children, who are
+  // queued as the next generation.
   void DescendantOf(int32_t k, int32_t gen) {
     auto p = Individual(k);
     if (!p || p->alreadyScant) return;
@@ -354,25 +338,36 @@ class Extraction {
     }
     const std::string& text = p->gedcomString;
     for (size_t at = text.find("1 FAMS"); at != std::string::npos; at = text.find("1 FAMS", at + 6)) {
-      const int32_t fk = m_.FindFam(LinkAt(text, at));
-      auto f = Marriage(fk);
+      auto f = Marriage(m_.FindFam(LinkAt(text, at)));
       if (!f || f->alreadyScant) continue;
       f->alreadyScant = true;
       CountFamily(true);
       Write(*f);
       Spouse(1 - p->Sex, *f);
-      if (gen < Generations() && m_.extractedIndividuals + 1 < IndividualLimit()) queue_.push_back({fk, gen + 1});
+      if (gen >= Generations() || m_.extractedIndividuals + 1 >= IndividualLimit()) continue;
+      const std::string& lines = f->gedcomString;
+      for (size_t c = lines.find("1 CHIL"); c != std::string::npos; c = lines.find("1 CHIL", c + 6)) {
+        const int32_t child = m_.FindIndiv(LinkAt(lines, c));
+        if (Individual(child)) queue_.push_back({child, gen + 1});
+      }
     }
   }
 
-  // The families a few places ahead in the queue are asked into the cache
-  // (the record, then its lines): they were last seen a generation ago.
+  // The people a few places ahead in the queue are asked into the cache
+  // (the slot, the record, then its lines): they were last seen when their
+  // family was written, a generation ago.
   void Prefetch(size_t next) const {
 #if defined(__GNUC__)
+    const auto& slots = m_.individuals.slots;
+    if (next + 8 < queue_.size())
+      if (const uint32_t* slot = slots.Address(static_cast<size_t>(queue_[next + 8].person))) __builtin_prefetch(slot);
     if (next + 4 < queue_.size())
-      if (const auto* f = Marriage(queue_[next + 4].family)) __builtin_prefetch(f);
+      if (const auto* p = Individual(queue_[next + 4].person)) {
+        __builtin_prefetch(p);
+        __builtin_prefetch(&p->alreadyScant);
+      }
     if (next + 2 < queue_.size())
-      if (const auto* f = Marriage(queue_[next + 2].family)) __builtin_prefetch(f->gedcomString.data());
+      if (const auto* p = Individual(queue_[next + 2].person)) __builtin_prefetch(p->gedcomString.data());
 #else
     (void)next;
 #endif
@@ -425,7 +420,7 @@ class Extraction {
   WinnowGEDCOM::Impl& m_;
   WinnowGEDCOM& self_;
   OutputBuffer out_;
-  std::vector<Queued> queue_;  // the walk's families, in order of generation
+  std::vector<Queued> queue_;  // the walk's people, in order of generation
   std::vector<bool> stubWritten_;
 };
 

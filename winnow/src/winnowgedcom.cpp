@@ -39,16 +39,16 @@ void WinnowGEDCOM::Impl::Clear() {
   places.Reset();
 }
 
-void WinnowGEDCOM::Impl::AddIndividual(TCGedcomIndividual* individual) {
-  self.LIndividualsCount = individuals.Append(individual, self.LIndividualsCount, 50);
+void WinnowGEDCOM::Impl::AddIndividual(uint32_t place) {
+  self.LIndividualsCount = individuals.Append(place, self.LIndividualsCount, 50);
   if ((self.LIndividualsCount & 31) == 31) {
     RaiseAddIndividual(self.LIndividualsCount, status);
     PumpMessages();
   }
 }
 
-void WinnowGEDCOM::Impl::AddMarriage(TCGedcomMarriage* marriage) {
-  self.LMarriagesCount = marriages.Append(marriage, self.LMarriagesCount, 50);
+void WinnowGEDCOM::Impl::AddMarriage(uint32_t place) {
+  self.LMarriagesCount = marriages.Append(place, self.LMarriagesCount, 50);
   if ((self.LMarriagesCount & 15) == 15) {
     RaiseAddMarriage(self.LMarriagesCount, status);
     PumpMessages();

@@ -20,14 +20,18 @@ namespace kt::winnow {
 // reading a file does not pay for it. The objects live in the store.
 template <class T>
 struct RecordList {
-  std::vector<T*> slots = std::vector<T*>(1);
+  RecordList() = default;
+  RecordList(const RecordList&) = delete;  // the slots refer to the store
+  RecordList& operator=(const RecordList&) = delete;
+
   RecordStore<T> store;
+  SlotArray<T> slots{store};
   FirstIndexTable index;
   size_t indexedSlots = 0;  // slots below this are in the index
   bool indexStale = false;  // an indexed slot was overwritten: rebuild
 
   const std::string* IdAt(int32_t i) const {
-    const auto& p = slots[static_cast<size_t>(i)];
+    const T* p = slots[static_cast<size_t>(i)];
     return p ? &p->Id : nullptr;
   }
   T* At(int32_t i, int32_t count) const {
@@ -41,9 +45,7 @@ struct RecordList {
     return static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(count), slots.size()));
   }
   void Reset() {
-    slots.clear();
-    slots.shrink_to_fit();
-    slots.resize(1);
+    slots.Reset();
     store.Clear();
     index.Clear();
     indexedSlots = 0;
@@ -51,22 +53,22 @@ struct RecordList {
   }
   // Appends at index count with the designed growth (count + 51 slots when
   // the highest index is below the count); returns the new count.
-  int32_t Append(T* item, int32_t count, int32_t growth) {
+  // `place` is where the store made the item.
+  int32_t Append(uint32_t place, int32_t count, int32_t growth) {
     if (count < 0) count = 0;
     const auto at = static_cast<size_t>(count);
     if (slots.size() - 1 < at) slots.resize(at + static_cast<size_t>(growth) + 1);
-    T*& slot = slots[at];
     if (at < indexedSlots) {
       // Only when a host lowered the count: keep the index exact.
-      if (slot) {
+      if (!slots.Empty(at)) {
         indexStale = true;
       } else {
-        slot = item;
-        index.Insert(slot->Id, count, [this](int32_t i) { return IdAt(i); });
+        slots.Set(at, place);
+        index.Insert(slots[at]->Id, count, [this](int32_t i) { return IdAt(i); });
         return count + 1;
       }
     }
-    slot = item;
+    slots.Set(at, place);
     return count + 1;
   }
   int32_t Find(const std::string& id, int32_t count) {
@@ -144,8 +146,8 @@ struct WinnowGEDCOM::Impl {
   void RaiseAddMarriage(int32_t number, int32_t statusCode);
 
   void Clear();  // empties the model and both tables
-  void AddIndividual(TCGedcomIndividual* individual);
-  void AddMarriage(TCGedcomMarriage* marriage);
+  void AddIndividual(uint32_t place);  // the place in individuals.store
+  void AddMarriage(uint32_t place);
   int32_t FindIndiv(const std::string& id);
   int32_t FindFam(const std::string& id);
   int32_t FindLastName(const std::string& name);

@@ -2,8 +2,10 @@
 // lookups (also against the plain forward scan), growth, removeAll, events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -219,6 +221,64 @@ TEST(WinnowObjectModel, LookupsMatchTheForwardScanWhenTheHostWritesTheCounts) {
       for (int id = 0; id < 40; ++id) {
         const std::string key = "I" + std::to_string(id);
         ASSERT_EQ(w.FindIndiv(key), LinearFindIndiv(w, key)) << "seed " << seed << " count " << count << " " << key;
+      }
+    }
+  }
+}
+
+// A host that sets LIndividualsCount to the next value of a list at each
+// reading event (every 32nd individual).
+struct ScheduledCounts : WinnowGEDCOMEvents {
+  WinnowGEDCOM* w = nullptr;
+  std::vector<int32_t> counts;
+  size_t next = 0;
+  void OnAddIndividual(int32_t, int32_t status) override {
+    if (status == StatusReading && next < counts.size()) w->LIndividualsCount = counts[next++];
+  }
+  void OnAddMarriage(int32_t, int32_t) override {}
+};
+
+TEST(WinnowObjectModel, EachRecordLandsInTheSlotTheCountsGive) {
+  // Each individual goes to the slot at the count (0 for a negative count),
+  // which then becomes that slot plus one; a slot beyond the list grows it
+  // to that slot plus 51. The records are kept in the order they are made,
+  // whatever slot they land in.
+  const std::vector<std::vector<int32_t>> schedules = {
+      {},                // undisturbed: slot i holds the i-th record
+      {31, 31, 31},      // counts written back unchanged
+      {10},              // lowered once: later records overwrite slots 10 ..
+      {200, 5},          // raised beyond the list, then lowered into the gap
+      {-2, 0, 63, 400},  // negative, zero, then far beyond
+  };
+  const int people = 300;
+  std::string text = "0 HEAD\r\n";
+  for (int i = 0; i < people; ++i) text += "0 @I" + std::to_string(i) + "@ INDI\r\n";
+  text += "0 TRLR\r\n";
+  for (const auto& schedule : schedules) {
+    std::vector<std::string> expected(1);
+    int32_t count = 0;
+    size_t next = 0;
+    for (int i = 0; i < people; ++i) {
+      const auto at = static_cast<size_t>(std::max(count, 0));
+      if (expected.size() - 1 < at) expected.resize(at + 51);
+      expected[at] = "I" + std::to_string(i);
+      count = static_cast<int32_t>(at) + 1;
+      if ((count & 31) == 31 && next < schedule.size()) count = schedule[next++];
+    }
+    WinnowGEDCOM w;
+    ScheduledCounts host;
+    host.w = &w;
+    host.counts = schedule;
+    w.Advise(&host);
+    w.AnalyzeGedcomData(text, false);
+    ASSERT_EQ(w.LIndividualsCount, count) << ::testing::PrintToString(schedule);
+    ASSERT_EQ(w.IndividualsCapacity(), static_cast<int32_t>(expected.size())) << ::testing::PrintToString(schedule);
+    w.LIndividualsCount = w.IndividualsCapacity();  // every slot visible
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const auto p = w.getIndiv(static_cast<int32_t>(i));
+      EXPECT_EQ(p ? p->Id : "", expected[i]) << "slot " << i << " " << ::testing::PrintToString(schedule);
+      if (!expected[i].empty()) {
+        EXPECT_EQ(w.FindIndiv(expected[i]), static_cast<int32_t>(i));
       }
     }
   }
