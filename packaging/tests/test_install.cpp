@@ -106,8 +106,13 @@ TEST_F(InstalledLayout, FilesLandInTheirFolders) {
 TEST_F(InstalledLayout, EveryFileDeliveredBesideTheProgramsIsInstalled) {
   const fs::path bin = fs::path(KINTRAIL_BINARY_DIR) / "bin";
   int delivered = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(bin)) {
-    if (!entry.is_regular_file()) continue;
+  // Other tests may write into build/bin meanwhile: a vanishing entry is skipped.
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(bin, error), end; !error && it != end;
+       it.increment(error)) {
+    const fs::directory_entry& entry = *it;
+    std::error_code ignored;
+    if (!entry.is_regular_file(ignored)) continue;
     const fs::path relative = entry.path().lexically_relative(bin);
     const std::string extension = relative.extension().string();
     if (extension != ".jpg" && extension != ".png" && extension != ".html" && extension != ".css")
