@@ -2,8 +2,8 @@
 # Installs the Kintrail Debian packages in a bare Debian 12 (bookworm) chroot,
 # starts the server by hand as its own user (no systemd in a chroot: the
 # unit's ExecStart command), logs in with the packaged vesk-cli, shares a
-# GEDCOM file and finds it by a search, then removes and purges both packages
-# and checks that nothing is left. Run by hand, as root, not in CI:
+# GEDCOM file and finds it by a search, reinstalls the server over itself,
+# then removes and purges both packages and checks that nothing is left. Run by hand, as root, not in CI:
 #
 #   cmake --build build --target package          # build/kintrail*_amd64.deb
 #   packaging/test-packages-in-chroot.sh [BUILD_DIR]
@@ -154,11 +154,20 @@ unshare --net -- sh -c "ip link set lo up && chroot '$work' /usr/bin/env -i PATH
 [[ -s $work/var/lib/kintrail-server/kintrail.db ]] || fail "no database in /var/lib/kintrail-server"
 [[ $(in_chroot stat -c %U /var/lib/kintrail-server/kintrail.db) == kintrail-server ]] ||
   fail "the database does not belong to kintrail-server"
+db_size=$(in_chroot stat -c %s /var/lib/kintrail-server/kintrail.db)
 # An installed client writes its data under the XDG folder, never beside itself.
 stray=$(find "$work/usr/bin" "$work/usr/share/kintrail" -newer "$work/tmp/kintrail/check.sh" -type f)
 [[ -z $stray ]] || fail "files written into the install: $stray"
 
-# 6. Remove keeps the data, purge takes the data and the user away.
+# 6. Installed again over itself (an upgrade's path through the scripts),
+# the user and the database stay as they are.
+in_chroot sh -c "cd /tmp/kintrail && apt-get install -y -q --reinstall ./$(basename "${server_deb[0]}")" \
+  >"$cache/reinstall.log" 2>&1 || { tail -20 "$cache/reinstall.log"; fail "reinstalling the server failed"; }
+[[ $(in_chroot stat -c '%U %s' /var/lib/kintrail-server/kintrail.db) == "kintrail-server $db_size" ]] ||
+  fail "the database changed on reinstall"
+say "reinstalled over itself, database kept"
+
+# 7. Remove keeps the data, purge takes the data and the user away.
 in_chroot apt-get remove -y -q kintrail kintrail-server >"$cache/remove.log" 2>&1 || fail "apt-get remove failed"
 [[ ! -e $work/usr/bin/vesk && ! -e $work/usr/bin/kintrail-server ]] || fail "programs left after remove"
 [[ -d $work/var/lib/kintrail-server ]] || fail "remove took the database away (only purge should)"
