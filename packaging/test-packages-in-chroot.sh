@@ -3,7 +3,8 @@
 # starts the server by hand as its own user (no systemd in a chroot: the
 # unit's ExecStart command), logs in with the packaged vesk-cli, shares a
 # GEDCOM file and finds it by a search, reinstalls the server over itself,
-# then removes and purges both packages and checks that nothing is left. Run by hand, as root, not in CI:
+# then removes and purges both packages and checks that nothing is left.
+# Run by hand, as root, not in CI:
 #
 #   cmake --build build --target package          # build/kintrail*_amd64.deb
 #   packaging/test-packages-in-chroot.sh [BUILD_DIR]
