@@ -75,3 +75,44 @@ function(kintrail_shared_library target)
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
+
+# The installed layout (FHS under the install prefix): programs in bin/, the
+# private shared libraries in lib/kintrail/ (the server's own copies in
+# lib/kintrail-server/, so that its package needs nothing of the client), the
+# files delivered beside the programs in share/kintrail/. Two install
+# components, one per Debian package: `client` and `server`.
+set(KINTRAIL_INSTALL_LIBDIR lib/kintrail)
+set(KINTRAIL_INSTALL_SERVER_LIBDIR lib/kintrail-server)
+set(KINTRAIL_INSTALL_DATADIR share/kintrail)
+set(KINTRAIL_INSTALL_SERVER_DATADIR share/kintrail-server)
+
+# kintrail_install_library(TARGET [SERVER]): installs a shared library for the
+# client and, with SERVER, a copy for the server. A library finds the others
+# beside itself.
+function(kintrail_install_library target)
+  cmake_parse_arguments(L "SERVER" "" "" ${ARGN})
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${target} LIBRARY DESTINATION ${KINTRAIL_INSTALL_LIBDIR} NAMELINK_SKIP COMPONENT client)
+  if(L_SERVER)
+    install(TARGETS ${target} LIBRARY DESTINATION ${KINTRAIL_INSTALL_SERVER_LIBDIR} NAMELINK_SKIP COMPONENT server)
+  endif()
+endfunction()
+
+# kintrail_install_program(TARGET): a client program into bin/.
+function(kintrail_install_program target)
+  install(TARGETS ${target} RUNTIME DESTINATION bin COMPONENT client)
+endfunction()
+
+# The programs' desktop icons are drawn at build time into this icon theme
+# folder, one PNG per size (hicolor/<size>x<size>/apps/<name>.png).
+set(KINTRAIL_ICON_SIZES 16 22 24 32 48 64 128 256)
+set(KINTRAIL_ICON_THEME_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)
+
+# kintrail_icon_files(NAME OUT): the icon files of NAME at every size.
+function(kintrail_icon_files name out)
+  set(files)
+  foreach(size ${KINTRAIL_ICON_SIZES})
+    list(APPEND files ${KINTRAIL_ICON_THEME_DIR}/${size}x${size}/apps/${name}.png)
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()

@@ -27,6 +27,7 @@
 #include "forms/form_webprogress.h"
 #include "forms/messageboxes.h"
 #include "forms/stepprogresswindow.h"
+#include "kintrail/platform/folders.h"
 #include "kintrail/platform_qt/messagebox.h"
 #include "kintrail/winnow/factory.h"
 
@@ -164,7 +165,7 @@ TFormSharedGedcoms::TFormSharedGedcoms(QWidget* parent) : QWidget(parent) {
   PopupMenu->addAction(ActionRemove);
 
   RefreshList();
-  const QString page = Q(Globals().ProgramFolder + Globals().Language + "/shared.html");
+  const QString page = Q(kt::DeliveredFile(Globals().Language + "/shared.html"));
   WebBrowser->setUrl(QUrl::fromLocalFile(page));
 }
 

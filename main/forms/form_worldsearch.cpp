@@ -26,6 +26,7 @@
 #include "forms/modaldialog.h"
 #include "forms/wizardworldsearch.h"
 #include "kintrail/activemap/activemap2.h"
+#include "kintrail/platform/folders.h"
 
 TFormWorldSearch* FormWorldSearch = nullptr;
 
@@ -121,7 +122,7 @@ TFormWorldSearch::TFormWorldSearch(QWidget* parent)
   ActiveMap2 = new TActiveMap2(PanelMap);
   ActiveMap2->setObjectName("ActiveMap2");
   ActiveMap2->SetSelectPrecision(2);
-  ActiveMap2->SetStandardMaps(QString::fromStdString(Globals().ProgramFolder));
+  ActiveMap2->SetStandardMaps(QString::fromStdString(kt::DeliveredFolder("images/WORLD.jpg")));
   ActiveMap2->SetStretchBltMode(TActiveMap2::kHalftone);
   ActiveMap2->setGeometry(4, 1, 760, 395);
   PanelMap->setMinimumSize(768, 397);

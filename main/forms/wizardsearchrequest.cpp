@@ -20,6 +20,7 @@
 #include "core/worldsearch.h"
 #include "forms/form_requests.h"
 #include "forms/messageboxes.h"
+#include "kintrail/platform/folders.h"
 
 TWizardSearchRequest::TWizardSearchRequest(TWizard* wizard, const TXMLRecord* const& individual,
                                            const TXMLRecord* const& genealogist)
@@ -41,7 +42,7 @@ TWizardSearchRequest::TWizardSearchRequest(TWizard* wizard, const TXMLRecord* co
   Image1 = new QLabel(Bevel1);
   Image1->setObjectName("Image1");
   // A picture that does not load leaves the page without one.
-  const QPixmap picture(QString::fromStdString(Globals().ProgramFolder + "images/sendrequest.jpg"));
+  const QPixmap picture(QString::fromStdString(kt::DeliveredFile("images/sendrequest.jpg")));
   if (!picture.isNull()) {
     Image1->setPixmap(picture);
     Image1->setFixedSize(picture.size());

@@ -1,6 +1,9 @@
 // Draws the pictures delivered beside ktviewer: the logo (logo.jpg), the
 // slogan strip (slo.jpg) and the pointing cursor of the tree boxes
-// (select.png), and the program icon (ktviewer.png). Usage: ktviewer_draw_pictures OUTPUT_FOLDER
+// (select.png), and the program icon (ktviewer.png); optionally the icon at
+// the desktop's sizes in an icon theme folder.
+// Usage: ktviewer_draw_pictures OUTPUT_FOLDER [ICON_THEME_FOLDER SIZE,SIZE,...]
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -70,12 +73,14 @@ bool DrawSlogan(const QString& path) {
   return image.save(path, "JPG", 92);
 }
 
-// The program icon: the tree mark on a white rounded square.
-bool DrawIcon(const QString& path) {
-  QImage image(64, 64, QImage::Format_ARGB32);
+// The program icon: the tree mark on a white rounded square, drawn on a
+// 64-pixel grid and scaled to `size`.
+bool DrawIcon(const QString& path, int size = 64) {
+  QImage image(size, size, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 64.0, size / 64.0);
   p.setPen(QPen(kTeal, 2));
   p.setBrush(Qt::white);
   p.drawRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
@@ -116,15 +121,25 @@ bool DrawCursor(const QString& path) {
 
 int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+  if (argc != 2 && argc != 4) {
+    std::fprintf(stderr, "usage: %s OUTPUT_FOLDER [ICON_THEME_FOLDER SIZE,SIZE,...]\n", argv[0]);
     return 2;
   }
   const QString folder = QString::fromLocal8Bit(argv[1]) + u'/';
-  const bool ok = DrawLogo(folder + QStringLiteral("logo.jpg")) &&
-                  DrawSlogan(folder + QStringLiteral("slo.jpg")) &&
-                  DrawCursor(folder + QStringLiteral("select.png")) &&
-                  DrawIcon(folder + QStringLiteral("ktviewer.png"));
+  bool ok = DrawLogo(folder + QStringLiteral("logo.jpg")) &&
+            DrawSlogan(folder + QStringLiteral("slo.jpg")) &&
+            DrawCursor(folder + QStringLiteral("select.png")) &&
+            DrawIcon(folder + QStringLiteral("ktviewer.png"));
+  // The desktop icons: THEME/<size>x<size>/apps/ktviewer.png.
+  if (argc == 4) {
+    const QString theme = QString::fromLocal8Bit(argv[2]);
+    for (const QString& text : QString::fromLocal8Bit(argv[3]).split(u',')) {
+      const int size = text.toInt();
+      const QString apps = QStringLiteral("%1/%2x%2/apps").arg(theme).arg(size);
+      ok = ok && size > 0 && QDir().mkpath(apps) &&
+           DrawIcon(apps + QStringLiteral("/ktviewer.png"), size);
+    }
+  }
   if (!ok) std::fprintf(stderr, "could not write the pictures into %s\n", argv[1]);
   return ok ? 0 : 1;
 }

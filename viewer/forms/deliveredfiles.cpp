@@ -26,7 +26,7 @@ ModalRunner& ModalRunnerHook() {
 }  // namespace
 
 QString DeliveredFile(const QString& name) {
-  return QString::fromStdString(kt::ProgramFolder()) + name;
+  return QString::fromStdString(kt::DeliveredFile(name.toStdString()));
 }
 
 QPixmap DeliveredPicture(const QString& name) {
