@@ -1,6 +1,8 @@
 // SqliteStorage: the searches, the individual a request names, the surnames
 // of the news page.
 #include <algorithm>
+#include <climits>
+#include <unordered_map>
 
 #include "sqlite_storage_parts.h"
 
@@ -63,78 +65,88 @@ void CountWhenPastTheEnd(SqliteConnection& c, PageOf<Row>& page, int64_t offset,
 PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery& q, int64_t offset,
                                                          int64_t limit) {
   BorrowedConnection c(*this);
-  PageOf<GenealogistRow> page;
-  auto readRow = [&](SqliteStatement& s) {
-    GenealogistRow r;
-    r.accountId = s.Int(0);
-    r.login = s.Text(1);
-    r.town = s.Text(2);
-    r.latitude = s.OptionalDouble(3);
-    r.longitude = s.OptionalDouble(4);
-    r.lastName = s.Text(5);
-    YearSpan(s, 6, r.minYear, r.maxYear);
-    r.count = s.Int(10);
-    page.total = s.Int(11);
-    page.rows.push_back(std::move(r));
+  SqliteReadTransaction snapshot(*c);
+  const HiddenBatches hidden = ReadHiddenBatches(*c);
+  // The years of the surname's individuals, packed per file, are read in
+  // one pass and summed per account here: the living are left out by
+  // today's rule, the year range applies to each individual.
+  struct Sum {
+    std::string lastName;
+    int64_t n = 0;
+    int minBirth = INT_MAX, maxBirth = INT_MIN, minDeath = INT_MAX, maxDeath = INT_MIN;
   };
-  if (q.years.IsAll()) {
-    // Without years the counts kept per file answer, unless someone left out
-    // of them as living has since become old enough to be shown (then the
-    // individuals are counted afresh below).
-    // Accounts whose individuals of that name are all hidden have n = 0:
-    // not a row of the result, but they may have become visible too.
-    auto summary = c->Prepare(
-        "SELECT SUM(n > 0), MIN(hidden_min_birth) FROM account_name_counts WHERE last_name_key = ?1");
-    summary.Bind(1, q.lastNameKey);
-    summary.Step();
-    const int64_t total = summary.Int(0);
-    const bool stale = !summary.IsNull(1) && summary.Int(1) <= q.privacy.bornAfter;
-    if (!stale) {
-      auto s = c->Prepare(
-          "SELECT g.account_id, a.login, a.town, a.latitude, a.longitude, g.last_name, g.min_birth, "
-          "g.min_death, g.max_birth, g.max_death, g.n, ?4 FROM account_name_counts g "
-          "JOIN accounts a ON a.id = g.account_id WHERE g.last_name_key = ?1 AND g.n > 0 "
-          "ORDER BY g.n DESC, g.account_id LIMIT ?2 OFFSET ?3");
-      s.Bind(1, q.lastNameKey).Bind(2, limit).Bind(3, offset).Bind(4, total);
-      while (s.Step()) readRow(s);
-      page.total = total;
-      return page;
+  std::unordered_map<Id, Sum> sums;
+  {
+    auto s = c->Prepare("SELECT account_id, last_name, years FROM surname_years WHERE last_name_key = ?1" +
+                        hidden.BatchesOtherThan("batch"));
+    s.Bind(1, q.lastNameKey);
+    const bool anyYear = q.years.IsAll();
+    while (s.Step()) {
+      const std::string packed = s.Text(2);
+      const auto* at = reinterpret_cast<const unsigned char*>(packed.data());
+      const auto* end = at + packed.size() / 4 * 4;
+      Sum sum;
+      for (; at != end; at += 4) {
+        const int birth = PackedYear(at), death = PackedYear(at + 2);
+        const bool dead = death != kNoDeath, hasBirth = birth != 0, datedDeath = dead && death != 0;
+        if (hasBirth && birth > q.privacy.bornAfter && !dead) continue;
+        if (!anyYear && !(hasBirth && birth >= q.years.min && birth <= q.years.max) &&
+            !(datedDeath && death >= q.years.min && death <= q.years.max)) {
+          continue;
+        }
+        ++sum.n;
+        if (hasBirth) sum.minBirth = std::min(sum.minBirth, birth), sum.maxBirth = std::max(sum.maxBirth, birth);
+        if (datedDeath) sum.minDeath = std::min(sum.minDeath, death), sum.maxDeath = std::max(sum.maxDeath, death);
+      }
+      if (sum.n == 0) continue;
+      Sum& total = sums[s.Int(0)];
+      std::string lastName = s.Text(1);
+      if (total.n == 0 || lastName < total.lastName) total.lastName = std::move(lastName);
+      total.n += sum.n;
+      total.minBirth = std::min(total.minBirth, sum.minBirth);
+      total.maxBirth = std::max(total.maxBirth, sum.maxBirth);
+      total.minDeath = std::min(total.minDeath, sum.minDeath);
+      total.maxDeath = std::max(total.maxDeath, sum.maxDeath);
     }
   }
-  // With a year range, those born in it and those dead in it (and not born
-  // in it) are read from one index each, by name then year: for a common
-  // surname a small part of its entries instead of all of them.
-  const std::string columns = "SELECT i.account_id, i.last_name, i.birth_year, i.death_year FROM individuals i ";
-  const std::string matched =
-      q.years.IsAll()
-          ? columns + "WHERE " + IndividualFilter(q.years, 1)
-          : columns + "INDEXED BY individuals_birth WHERE i.last_name_key = ?1 AND i.birth_year BETWEEN ?3 AND ?4 "
-                      "AND (i.birth_year <= ?2 OR i.death_year IS NOT NULL) UNION ALL " +
-                columns + "INDEXED BY individuals_death WHERE i.last_name_key = ?1 AND i.death_year BETWEEN ?3 AND ?4 "
-                          "AND i.death_year <> 0 AND (i.birth_year IS NULL OR i.birth_year NOT BETWEEN ?3 AND ?4)";
-  // Grouped first, joined after: the accounts are looked up once a row of
-  // the result, not once an individual.
-  auto s = c->Prepare(
-      "SELECT g.account_id, a.login, a.town, a.latitude, a.longitude, g.last_name, g.min_birth, "
-      "g.min_death, g.max_birth, g.max_death, g.n, COUNT(*) OVER () FROM (SELECT m.account_id, "
-      "MIN(m.last_name) AS last_name, MIN(m.birth_year) AS min_birth, MIN(NULLIF(m.death_year, 0)) AS min_death, "
-      "MAX(m.birth_year) AS max_birth, MAX(NULLIF(m.death_year, 0)) AS max_death, COUNT(*) AS n FROM (" +
-      matched + ") m GROUP BY m.account_id) g JOIN accounts a ON a.id = g.account_id "
-      "ORDER BY g.n DESC, g.account_id LIMIT ?5 OFFSET ?6");
-  BindFilter(s, q.lastNameKey, q.years, q.privacy, 1);
-  s.Bind(5, limit).Bind(6, offset);
-  while (s.Step()) readRow(s);
-  CountWhenPastTheEnd(*c, page, offset, "SELECT COUNT(DISTINCT m.account_id) FROM (" + matched + ") m",
-                      [&](SqliteStatement& count) {
-                        BindFilter(count, q.lastNameKey, q.years, q.privacy, 1);
-                      });
+  std::vector<std::pair<Id, const Sum*>> ranked;
+  ranked.reserve(sums.size());
+  for (const auto& [account, sum] : sums) ranked.emplace_back(account, &sum);
+  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    return a.second->n != b.second->n ? a.second->n > b.second->n : a.first < b.first;
+  });
+  PageOf<GenealogistRow> page;
+  page.total = static_cast<int64_t>(ranked.size());
+  offset = std::max<int64_t>(offset, 0);
+  if (offset >= page.total) return page;
+  auto account = c->Prepare("SELECT login, town, latitude, longitude FROM accounts WHERE id = ?1");
+  const int64_t end = std::min(page.total, offset + std::max<int64_t>(limit, 0));
+  for (int64_t k = offset; k < end; ++k) {
+    const auto& [id, sum] = ranked[static_cast<size_t>(k)];
+    account.Reset();
+    account.Bind(1, id);
+    if (!account.Step()) continue;
+    GenealogistRow r;
+    r.accountId = id;
+    r.login = account.Text(0);
+    r.town = account.Text(1);
+    r.latitude = account.OptionalDouble(2);
+    r.longitude = account.OptionalDouble(3);
+    r.lastName = sum->lastName;
+    const int minYear = std::min(sum->minBirth, sum->minDeath), maxYear = std::max(sum->maxBirth, sum->maxDeath);
+    if (minYear != INT_MAX) r.minYear = minYear;
+    if (maxYear != INT_MIN) r.maxYear = maxYear;
+    r.count = sum->n;
+    page.rows.push_back(std::move(r));
+  }
   return page;
 }
 
 PageOf<IndividualRow> SqliteStorage::SearchIndividuals(const IndividualQuery& q, int64_t offset,
                                                        int64_t limit) {
   BorrowedConnection c(*this);
-  std::string where = IndividualFilter(q.years, 1);
+  SqliteReadTransaction snapshot(*c);
+  std::string where = IndividualFilter(q.years, 1) + ReadHiddenBatches(*c).IndividualsOutside("i.id");
   if (q.accountId) where += " AND i.account_id = ?5";
   if (!q.firstNamesContain.empty()) where += " AND instr(i.first_names_key, ?6) > 0";
   if (q.place) {
@@ -176,6 +188,8 @@ PageOf<IndividualRow> SqliteStorage::SearchIndividuals(const IndividualQuery& q,
 PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64_t offset,
                                                    int64_t limit) {
   BorrowedConnection c(*this);
+  SqliteReadTransaction snapshot(*c);
+  const HiddenBatches hidden = ReadHiddenBatches(*c);
   auto readRow = [](SqliteStatement& s, PageOf<LocationRow>& page) {
     LocationRow r;
     r.place = s.Text(0);
@@ -187,15 +201,16 @@ PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64
   if (q.firstNamesContain.empty() && q.years.IsAll()) {
     // The counts kept per file and place answer, unless someone left out of
     // them as living may have become visible since.
-    auto hidden = c->Prepare("SELECT MIN(hidden_min_birth) FROM place_counts WHERE last_name_key = ?1");
-    hidden.Bind(1, q.lastNameKey);
-    hidden.Step();
-    if (hidden.IsNull(0) || hidden.Int(0) > q.privacy.bornAfter) {
+    auto living = c->Prepare("SELECT MIN(hidden_min_birth) FROM place_counts WHERE last_name_key = ?1" +
+                             hidden.BatchesOtherThan("batch"));
+    living.Bind(1, q.lastNameKey);
+    living.Step();
+    if (living.IsNull(0) || living.Int(0) > q.privacy.bornAfter) {
       const std::string placeFilter = q.placeContains.empty() ? "" : " AND instr(p.key, ?2) > 0";
       const std::string grouped =
           "SELECT p.text, MIN(pc.min_birth), MIN(pc.min_death), MAX(pc.max_birth), MAX(pc.max_death), "
           "SUM(pc.n), COUNT(*) OVER () FROM place_counts pc JOIN places p ON p.id = pc.place_id "
-          "WHERE pc.last_name_key = ?1" + placeFilter + " GROUP BY pc.place_id HAVING SUM(pc.n) >= ?3";
+          "WHERE pc.last_name_key = ?1" + hidden.BatchesOtherThan("pc.batch") + placeFilter + " GROUP BY pc.place_id HAVING SUM(pc.n) >= ?3";
       auto bind = [&](SqliteStatement& s) {
         s.Bind(1, q.lastNameKey);
         if (!q.placeContains.empty()) s.Bind(2, q.placeContains);
@@ -210,7 +225,7 @@ PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64
       return page;
     }
   }
-  std::string where = IndividualFilter(q.years, 1);
+  std::string where = IndividualFilter(q.years, 1) + hidden.IndividualsOutside("i.id");
   if (!q.firstNamesContain.empty()) where += " AND instr(i.first_names_key, ?5) > 0";
   const std::string placeFilter = q.placeContains.empty() ? "" : " WHERE instr(p.key, ?6) > 0";
   // An individual counts once at a place, whether born or dead there or both.
@@ -243,7 +258,8 @@ std::optional<IndividualRef> SqliteStorage::FindIndividual(Id individualId) {
   BorrowedConnection c(*this);
   auto s = c->Prepare(
       "SELECT id, gedcom_id, account_id, xref, first_names, last_name, birth_year, death_year IS NOT NULL "
-      "FROM individuals WHERE id = ?1");
+      "FROM individuals WHERE id = ?1 AND NOT EXISTS (SELECT 1 FROM batches WHERE state <> 1 AND "
+      "?1 BETWEEN first_id AND last_id)");
   s.Bind(1, individualId);
   if (!s.Step()) return std::nullopt;
   IndividualRef r;
@@ -260,10 +276,12 @@ std::optional<IndividualRef> SqliteStorage::FindIndividual(Id individualId) {
 
 std::vector<SurnameCount> SqliteStorage::TopSurnames(int limit, PrivacyRule privacy) {
   BorrowedConnection c(*this);
+  SqliteReadTransaction snapshot(*c);
+  const HiddenBatches hidden = ReadHiddenBatches(*c);
   auto s = c->Prepare(
       "SELECT MIN(last_name), COUNT(*) FROM individuals i WHERE i.last_name_key <> '' AND "
-      "(i.birth_year IS NULL OR i.birth_year <= ?1 OR i.death_year IS NOT NULL) "
-      "GROUP BY last_name_key ORDER BY COUNT(*) DESC, MIN(last_name) LIMIT ?2");
+      "(i.birth_year IS NULL OR i.birth_year <= ?1 OR i.death_year IS NOT NULL)" + hidden.IndividualsOutside("i.id") +
+      " GROUP BY last_name_key ORDER BY COUNT(*) DESC, MIN(last_name) LIMIT ?2");
   s.Bind(1, privacy.bornAfter).Bind(2, limit);
   std::vector<SurnameCount> out;
   while (s.Step()) out.push_back({s.Text(0), s.Int(1)});
