@@ -1,6 +1,4 @@
 // SqliteStorage: the schema, its migrations and the pool of connections.
-#include <ctime>
-
 #include "sqlite_storage_parts.h"
 
 namespace kt::server {
@@ -180,9 +178,9 @@ CREATE INDEX individuals_death ON individuals(last_name_key, death_year, birth_y
     // transaction at a time, and shown in one short transaction that hides
     // the file's previous batch (deleted after, again in short ones). A
     // batch is a range of individual ids reserved for it; the rows derived
-    // from it carry its first id. The genealogist search reads the years of
-    // a surname's individuals packed per batch, instead of per-row indexes
-    // and counts that the living made stale.
+    // from it carry its first id. The searches by surname alone read the
+    // years and places of its individuals packed per batch, instead of
+    // per-row year indexes and counts that the living made stale.
     R"sql(
 CREATE TABLE batches(
   first_id INTEGER PRIMARY KEY,
@@ -201,23 +199,14 @@ DROP INDEX individuals_death;
 DROP TABLE account_name_counts;
 DROP TABLE name_counts;
 DROP TABLE place_counts;
-CREATE TABLE surname_years(
+CREATE TABLE surname_people(
   last_name_key TEXT NOT NULL,
   batch INTEGER NOT NULL REFERENCES batches(first_id) ON DELETE CASCADE,
   account_id INTEGER NOT NULL,
   last_name TEXT NOT NULL,
-  years BLOB NOT NULL,
+  people BLOB NOT NULL,
   PRIMARY KEY (last_name_key, batch)) WITHOUT ROWID;
-CREATE INDEX surname_years_batch ON surname_years(batch);
-CREATE TABLE place_counts(
-  last_name_key TEXT NOT NULL,
-  place_id INTEGER NOT NULL,
-  batch INTEGER NOT NULL REFERENCES batches(first_id) ON DELETE CASCADE,
-  n INTEGER NOT NULL,
-  min_birth INTEGER, min_death INTEGER, max_birth INTEGER, max_death INTEGER,
-  hidden_min_birth INTEGER,
-  PRIMARY KEY (last_name_key, place_id, batch)) WITHOUT ROWID;
-CREATE INDEX place_counts_batch ON place_counts(batch);
+CREATE INDEX surname_people_batch ON surname_people(batch);
 )sql",
 };
 
@@ -294,12 +283,7 @@ void SqliteStorage::Migrate(SqliteConnection& connection, int target) {
       RefreshAccountCountsOfVersion7(connection);
       connection.Execute(PlaceCountsFillOfVersion7());
     }
-    if (v == 7) {
-      const std::time_t now = std::time(nullptr);
-      std::tm local{};
-      gmtime_r(&now, &local);
-      FillDerivedTables(connection, PrivacyRule{local.tm_year + 1900 - 100});
-    }
+    if (v == 7) FillDerivedTables(connection);
   }
   if (version < target) connection.Execute("PRAGMA user_version=" + std::to_string(target));
   transaction.Commit();

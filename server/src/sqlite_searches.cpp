@@ -77,27 +77,18 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
   };
   std::unordered_map<Id, Sum> sums;
   {
-    auto s = c->Prepare("SELECT account_id, last_name, years FROM surname_years WHERE last_name_key = ?1" +
+    auto s = c->Prepare("SELECT account_id, last_name, people FROM surname_people WHERE last_name_key = ?1" +
                         hidden.BatchesOtherThan("batch"));
     s.Bind(1, q.lastNameKey);
     const bool anyYear = q.years.IsAll();
     while (s.Step()) {
-      const std::string packed = s.Text(2);
-      const auto* at = reinterpret_cast<const unsigned char*>(packed.data());
-      const auto* end = at + packed.size() / 4 * 4;
       Sum sum;
-      for (; at != end; at += 4) {
-        const int birth = PackedYear(at), death = PackedYear(at + 2);
-        const bool dead = death != kNoDeath, hasBirth = birth != 0, datedDeath = dead && death != 0;
-        if (hasBirth && birth > q.privacy.bornAfter && !dead) continue;
-        if (!anyYear && !(hasBirth && birth >= q.years.min && birth <= q.years.max) &&
-            !(datedDeath && death >= q.years.min && death <= q.years.max)) {
-          continue;
-        }
+      ForEachPerson(s.Text(2), [&](const PackedPerson& p) {
+        if (p.Hidden(q.privacy) || (!anyYear && !p.In(q.years))) return;
         ++sum.n;
-        if (hasBirth) sum.minBirth = std::min(sum.minBirth, birth), sum.maxBirth = std::max(sum.maxBirth, birth);
-        if (datedDeath) sum.minDeath = std::min(sum.minDeath, death), sum.maxDeath = std::max(sum.maxDeath, death);
-      }
+        if (p.HasBirth()) sum.minBirth = std::min(sum.minBirth, p.birth), sum.maxBirth = std::max(sum.maxBirth, p.birth);
+        if (p.HasDeathYear()) sum.minDeath = std::min(sum.minDeath, p.death), sum.maxDeath = std::max(sum.maxDeath, p.death);
+      });
       if (sum.n == 0) continue;
       Sum& total = sums[s.Int(0)];
       std::string lastName = s.Text(1);
@@ -198,32 +189,67 @@ PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64
     page.total = s.Int(6);
     page.rows.push_back(std::move(r));
   };
-  if (q.firstNamesContain.empty() && q.years.IsAll()) {
-    // The counts kept per file and place answer, unless someone left out of
-    // them as living may have become visible since.
-    auto living = c->Prepare("SELECT MIN(hidden_min_birth) FROM place_counts WHERE last_name_key = ?1" +
-                             hidden.BatchesOtherThan("batch"));
-    living.Bind(1, q.lastNameKey);
-    living.Step();
-    if (living.IsNull(0) || living.Int(0) > q.privacy.bornAfter) {
-      const std::string placeFilter = q.placeContains.empty() ? "" : " AND instr(p.key, ?2) > 0";
-      const std::string grouped =
-          "SELECT p.text, MIN(pc.min_birth), MIN(pc.min_death), MAX(pc.max_birth), MAX(pc.max_death), "
-          "SUM(pc.n), COUNT(*) OVER () FROM place_counts pc JOIN places p ON p.id = pc.place_id "
-          "WHERE pc.last_name_key = ?1" + hidden.BatchesOtherThan("pc.batch") + placeFilter + " GROUP BY pc.place_id HAVING SUM(pc.n) >= ?3";
-      auto bind = [&](SqliteStatement& s) {
-        s.Bind(1, q.lastNameKey);
-        if (!q.placeContains.empty()) s.Bind(2, q.placeContains);
-        s.Bind(3, std::max<int64_t>(q.minIndividuals, 1));
-      };
-      PageOf<LocationRow> page;
-      auto s = c->Prepare(grouped + " ORDER BY SUM(pc.n) DESC, p.text LIMIT ?4 OFFSET ?5");
-      bind(s);
-      s.Bind(4, limit).Bind(5, offset);
-      while (s.Step()) readRow(s, page);
-      CountWhenPastTheEnd(*c, page, offset, "SELECT COUNT(*) FROM (" + grouped + ")", bind);
-      return page;
+  if (q.firstNamesContain.empty()) {
+    // Without a given name, the years and places of the surname's
+    // individuals, packed per file, are counted per place here.
+    struct Place {
+      int64_t n = 0;
+      int minBirth = INT_MAX, maxBirth = INT_MIN, minDeath = INT_MAX, maxDeath = INT_MIN;
+      std::string text;
+    };
+    std::unordered_map<Id, Place> places;
+    {
+      auto s = c->Prepare("SELECT people FROM surname_people WHERE last_name_key = ?1" +
+                          hidden.BatchesOtherThan("batch"));
+      s.Bind(1, q.lastNameKey);
+      const bool anyYear = q.years.IsAll();
+      while (s.Step()) {
+        ForEachPerson(s.Text(0), [&](const PackedPerson& p) {
+          if (p.Hidden(q.privacy) || (!anyYear && !p.In(q.years))) return;
+          // An individual counts once at a place, whether born or dead there or both.
+          auto add = [&](Id place) {
+            Place& at = places[place];
+            ++at.n;
+            if (p.HasBirth()) at.minBirth = std::min(at.minBirth, p.birth), at.maxBirth = std::max(at.maxBirth, p.birth);
+            if (p.HasDeathYear()) at.minDeath = std::min(at.minDeath, p.death), at.maxDeath = std::max(at.maxDeath, p.death);
+          };
+          if (p.birthPlace != 0) add(p.birthPlace);
+          if (p.deathPlace != 0 && p.deathPlace != p.birthPlace) add(p.deathPlace);
+        });
+      }
     }
+    const int64_t least = std::max<int64_t>(q.minIndividuals, 1);
+    std::vector<const Place*> kept;
+    {
+      auto s = c->Prepare("SELECT text, key FROM places WHERE id = ?1");
+      for (auto& [id, place] : places) {
+        if (place.n < least) continue;
+        s.Reset();
+        s.Bind(1, id);
+        if (!s.Step()) continue;
+        if (!q.placeContains.empty() && s.Text(1).find(q.placeContains) == std::string::npos) continue;
+        place.text = s.Text(0);
+        kept.push_back(&place);
+      }
+    }
+    std::sort(kept.begin(), kept.end(), [](const Place* a, const Place* b) {
+      return a->n != b->n ? a->n > b->n : a->text < b->text;
+    });
+    PageOf<LocationRow> page;
+    page.total = static_cast<int64_t>(kept.size());
+    const int64_t from = std::max<int64_t>(offset, 0);
+    const int64_t to = std::min(page.total, from + std::max<int64_t>(limit, 0));
+    for (int64_t k = from; k < to; ++k) {
+      const Place& place = *kept[static_cast<size_t>(k)];
+      LocationRow r;
+      r.place = place.text;
+      const int minYear = std::min(place.minBirth, place.minDeath), maxYear = std::max(place.maxBirth, place.maxDeath);
+      if (minYear != INT_MAX) r.minYear = minYear;
+      if (maxYear != INT_MIN) r.maxYear = maxYear;
+      r.count = place.n;
+      page.rows.push_back(std::move(r));
+    }
+    return page;
   }
   std::string where = IndividualFilter(q.years, 1) + hidden.IndividualsOutside("i.id");
   if (!q.firstNamesContain.empty()) where += " AND instr(i.first_names_key, ?5) > 0";

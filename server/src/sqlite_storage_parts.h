@@ -25,9 +25,9 @@ private:
   std::unique_ptr<SqliteConnection> connection_;
 };
 
-// The tables derived from the individuals (surname_years, place_counts) are
-// written only in sqlite_summaries.cpp. Fills them from every shown batch.
-void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy);
+// surname_people, derived from the individuals, is written only in
+// sqlite_summaries.cpp. Fills it from every shown batch.
+void FillDerivedTables(SqliteConnection& c);
 
 // Batches not shown (being written, or replaced and being deleted): their
 // rows are left out of every search, read in the same transaction.
@@ -40,19 +40,56 @@ struct HiddenBatches {
 };
 HiddenBatches ReadHiddenBatches(SqliteConnection& c);
 
-// The years of one individual in surname_years: birth (0 for none) and death
-// (9999 for none, 0 for a death without a year) as little-endian 16-bit
-// integers, four bytes an individual.
+// One individual in surname_people, twelve bytes, little-endian: birth year
+// (16 bits, 0 for none), death year (16 bits, 9999 for none, 0 for a death
+// without a year), birth and death place ids (32 bits, 0 for none).
+inline constexpr size_t kPackedPersonBytes = 12;
 inline constexpr int kNoDeath = 9999;
-inline void AppendYears(std::string& packed, std::optional<int> birth, std::optional<int> death) {
-  const int b = birth.value_or(0), d = death.value_or(kNoDeath);
-  packed.push_back(static_cast<char>(b & 0xFF));
-  packed.push_back(static_cast<char>((b >> 8) & 0xFF));
-  packed.push_back(static_cast<char>(d & 0xFF));
-  packed.push_back(static_cast<char>((d >> 8) & 0xFF));
+
+struct PackedPerson {
+  int birth = 0, death = kNoDeath;
+  Id birthPlace = 0, deathPlace = 0;
+  bool HasBirth() const { return birth != 0; }
+  bool Dead() const { return death != kNoDeath; }
+  bool HasDeathYear() const { return Dead() && death != 0; }
+  // Born or dead, with a year, in the range.
+  bool In(const YearRange& years) const {
+    return (HasBirth() && birth >= years.min && birth <= years.max) ||
+           (HasDeathYear() && death >= years.min && death <= years.max);
+  }
+  bool Hidden(PrivacyRule privacy) const { return HasBirth() && birth > privacy.bornAfter && !Dead(); }
+};
+
+inline void AppendPerson(std::string& packed, std::optional<int> birth, std::optional<int> death,
+                         std::optional<Id> birthPlace, std::optional<Id> deathPlace) {
+  auto put = [&](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) packed.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  };
+  put(static_cast<uint16_t>(birth.value_or(0)), 2);
+  put(static_cast<uint16_t>(death.value_or(kNoDeath)), 2);
+  put(static_cast<uint32_t>(birthPlace.value_or(0)), 4);
+  put(static_cast<uint32_t>(deathPlace.value_or(0)), 4);
 }
-inline int PackedYear(const unsigned char* at) {
-  return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
+
+inline PackedPerson ReadPerson(const unsigned char* at) {
+  auto get = [&](int offset, int bytes) {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | at[offset + i];
+    return value;
+  };
+  PackedPerson p;
+  p.birth = static_cast<int16_t>(static_cast<uint16_t>(get(0, 2)));
+  p.death = static_cast<int16_t>(static_cast<uint16_t>(get(2, 2)));
+  p.birthPlace = get(4, 4);
+  p.deathPlace = get(8, 4);
+  return p;
+}
+
+// Calls `f(PackedPerson)` for each individual of a packed column.
+template <class F>
+void ForEachPerson(const std::string& packed, F f) {
+  const auto* at = reinterpret_cast<const unsigned char*>(packed.data());
+  for (size_t n = packed.size() / kPackedPersonBytes; n > 0; --n, at += kPackedPersonBytes) f(ReadPerson(at));
 }
 
 std::optional<int> OptionalYear(const SqliteStatement& s, int column);

@@ -89,6 +89,7 @@ Id ReserveIndividualIds(SqliteConnection& c, int64_t count) {
 
 // Deletes a batch's rows, a short transaction at a time, then the batch.
 void DeleteBatch(SqliteConnection& c, Id first, Id last) {
+  WithoutSyncing unsynced(c);
   {
     auto hide = c.Prepare("UPDATE batches SET state = ?2 WHERE first_id = ?1 AND state <> ?2");
     hide.Bind(1, first).Bind(2, static_cast<int64_t>(kReplaced));
@@ -105,12 +106,10 @@ void DeleteBatch(SqliteConnection& c, Id first, Id last) {
     }
     write_turns::LetWaitersThrough(kLetThroughMs);
   }
-  for (const char* sql :
-       {"DELETE FROM surname_years WHERE batch = ?1 AND last_name_key IN (SELECT last_name_key FROM "
-        "surname_years WHERE batch = ?1 LIMIT ?2)",
-        "DELETE FROM place_counts WHERE batch = ?1 AND (last_name_key, place_id) IN (SELECT last_name_key, "
-        "place_id FROM place_counts WHERE batch = ?1 LIMIT ?2)"}) {
-    auto derived = c.Prepare(sql);
+  {
+    auto derived = c.Prepare(
+        "DELETE FROM surname_people WHERE batch = ?1 AND last_name_key IN (SELECT last_name_key FROM "
+        "surname_people WHERE batch = ?1 LIMIT ?2)");
     for (;;) {
       int changed = 0;
       {
@@ -162,98 +161,48 @@ void DiscardQuietly(SqliteConnection& c, Id first, Id last, int64_t now) {
   }
 }
 
-// The rows derived from one batch's individuals: per surname, the packed
-// years; per surname and place, the counts of those not hidden as living.
+// The rows derived from one batch's individuals: per surname, the years and
+// places of each, packed.
 class DerivedRows {
 public:
-  DerivedRows(Id batch, Id accountId, PrivacyRule privacy) : batch_(batch), accountId_(accountId), privacy_(privacy) {}
+  DerivedRows(Id batch, Id accountId) : batch_(batch), accountId_(accountId) {}
 
   void Add(const std::string& key, const std::string& lastName, std::optional<int> birth, std::optional<int> death,
            std::optional<Id> birthPlace, std::optional<Id> deathPlace) {
-    auto [years, created] = years_.try_emplace(key);
-    if (created || lastName < years->second.lastName) years->second.lastName = lastName;
-    AppendYears(years->second.packed, birth, death);
-    // An individual counts once at a place, whether born or dead there or both.
-    if (birthPlace) AddAtPlace(key, *birthPlace, birth, death);
-    if (deathPlace && deathPlace != birthPlace) AddAtPlace(key, *deathPlace, birth, death);
+    auto [found, created] = surnames_.try_emplace(key);
+    Surname& s = found->second;
+    if (created || lastName < s.lastName) s.lastName = lastName;
+    AppendPerson(s.people, birth, death, birthPlace, deathPlace);
   }
 
-  size_t Count() const { return years_.size() + places_.size(); }
+  size_t Count() const { return surnames_.size(); }
 
-  // Writes the i-th row (of Count()).
+  // Writes the i-th row (of Count()), in the order of the table's key.
   void Write(SqliteConnection& c, size_t i) {
-    if (!yearsInsert_) {
-      yearsInsert_ = std::make_unique<SqliteStatement>(
+    if (!insert_) {
+      insert_ = std::make_unique<SqliteStatement>(
           c.handle(),
-          "INSERT INTO surname_years(last_name_key, batch, account_id, last_name, years) VALUES (?1, ?2, ?3, ?4, ?5)");
-      placeInsert_ = std::make_unique<SqliteStatement>(
-          c.handle(),
-          "INSERT INTO place_counts(last_name_key, place_id, batch, n, min_birth, min_death, max_birth, max_death, "
-          "hidden_min_birth) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-      nextYears_ = years_.begin();
-      nextPlace_ = places_.begin();
+          "INSERT INTO surname_people(last_name_key, batch, account_id, last_name, people) VALUES (?1, ?2, ?3, ?4, ?5)");
+      for (const auto& entry : surnames_) order_.push_back(&entry);
+      std::sort(order_.begin(), order_.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     }
-    if (i < years_.size()) {
-      SqliteStatement& s = *yearsInsert_;
-      s.Reset();
-      s.Bind(1, nextYears_->first).Bind(2, batch_).Bind(3, accountId_).Bind(4, nextYears_->second.lastName);
-      s.BindBlob(5, nextYears_->second.packed);
-      s.Run();
-      ++nextYears_;
-      return;
-    }
-    SqliteStatement& s = *placeInsert_;
-    const PlaceCount& p = nextPlace_->second;
-    s.Reset();
-    s.Bind(1, nextPlace_->first.first).Bind(2, nextPlace_->first.second).Bind(3, batch_).Bind(4, p.n);
-    s.Bind(5, p.minBirth).Bind(6, p.minDeath).Bind(7, p.maxBirth).Bind(8, p.maxDeath).Bind(9, p.hiddenMinBirth);
-    s.Run();
-    ++nextPlace_;
+    const auto& [key, s] = *order_[i];
+    insert_->Reset();
+    insert_->Bind(1, key).Bind(2, batch_).Bind(3, accountId_).Bind(4, s.lastName);
+    insert_->BindBlob(5, s.people);
+    insert_->Run();
   }
 
-  void Finish() {
-    yearsInsert_.reset();
-    placeInsert_.reset();
-  }
+  void Finish() { insert_.reset(); }
 
 private:
-  void AddAtPlace(const std::string& key, Id place, std::optional<int> birth, std::optional<int> death) {
-    PlaceCount& p = places_[{key, place}];
-    if (privacy_.Hides(birth, death.has_value())) {
-      p.hiddenMinBirth = Min(p.hiddenMinBirth, birth);
-      return;
-    }
-    ++p.n;
-    p.minBirth = Min(p.minBirth, birth);
-    p.maxBirth = Max(p.maxBirth, birth);
-    const std::optional<int> dated = death && *death != 0 ? death : std::nullopt;
-    p.minDeath = Min(p.minDeath, dated);
-    p.maxDeath = Max(p.maxDeath, dated);
-  }
-  static std::optional<int> Min(std::optional<int> a, std::optional<int> b) {
-    if (!a) return b;
-    if (!b) return a;
-    return std::min(*a, *b);
-  }
-  static std::optional<int> Max(std::optional<int> a, std::optional<int> b) {
-    if (!a) return b;
-    if (!b) return a;
-    return std::max(*a, *b);
-  }
-  struct Years {
-    std::string lastName, packed;
-  };
-  struct PlaceCount {
-    int64_t n = 0;
-    std::optional<int> minBirth, minDeath, maxBirth, maxDeath, hiddenMinBirth;
+  struct Surname {
+    std::string lastName, people;
   };
   Id batch_, accountId_;
-  PrivacyRule privacy_;
-  std::map<std::string, Years> years_;
-  std::map<std::pair<std::string, Id>, PlaceCount> places_;
-  std::unique_ptr<SqliteStatement> yearsInsert_, placeInsert_;
-  std::map<std::string, Years>::iterator nextYears_;
-  std::map<std::pair<std::string, Id>, PlaceCount>::iterator nextPlace_;
+  std::unordered_map<std::string, Surname> surnames_;
+  std::vector<const std::pair<const std::string, Surname>*> order_;
+  std::unique_ptr<SqliteStatement> insert_;
 };
 
 }  // namespace
@@ -282,9 +231,8 @@ std::string HiddenBatches::BatchesOtherThan(const std::string& batchColumn) cons
   return out + ")";
 }
 
-void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy) {
-  c.Execute("DELETE FROM surname_years");
-  c.Execute("DELETE FROM place_counts");
+void FillDerivedTables(SqliteConnection& c) {
+  c.Execute("DELETE FROM surname_people");
   auto s = c.Prepare(
       "SELECT b.first_id, i.account_id, i.last_name_key, i.last_name, i.birth_year, i.death_year, "
       "i.birth_place_id, i.death_place_id FROM batches b JOIN individuals i ON i.gedcom_id = b.gedcom_id "
@@ -300,7 +248,7 @@ void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy) {
     if (!rows || s.Int(0) != batch) {
       flush();
       batch = s.Int(0);
-      rows.emplace(batch, s.Int(1), privacy);
+      rows.emplace(batch, s.Int(1));
     }
     rows->Add(s.Text(2), s.Text(3), OptionalYear(s, 4), OptionalYear(s, 5), s.OptionalInt(6), s.OptionalInt(7));
   }
@@ -311,7 +259,8 @@ void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy) {
 
 StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
                                         const std::vector<SummaryIndividual>& individuals, int64_t now,
-                                        PrivacyRule privacy, int64_t maxFiles) {
+                                        PrivacyRule /*privacy*/, int64_t maxFiles) {
+  // The living are left out when searched, by that day's rule.
   BorrowedConnection c(*this);
   SweepBatches(*c, now);
   StoreResult result;
@@ -417,7 +366,7 @@ StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
         });
       }
 
-      DerivedRows derived(first, accountId, privacy);
+      DerivedRows derived(first, accountId);
       for (const SummaryIndividual& i : individuals) {
         derived.Add(i.lastNameKey, i.lastName, i.birthYear, i.deathYear, placeId(i.birthPlace),
                     placeId(i.deathPlace));

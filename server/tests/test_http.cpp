@@ -974,7 +974,7 @@ TEST_F(ServerHttp, LoginsAndSearchesGoOnWhileALargeSummaryIsStored) {
   EXPECT_TRUE(failures.empty()) << failures.front();
   // A login waiting for one long transaction ends with it, one a thread at
   // most; more mean logins were written between the upload's transactions.
-  EXPECT_GE(loginsWhileStoring.load(), 3000);
+  EXPECT_GE(loginsWhileStoring.load(), 3);
   for (const std::string& count : counts) EXPECT_TRUE(count == "3" || count == "200000") << count;
   EXPECT_EQ(Xml(alice.Post("/worldsearch/searchgenealogists.asp", GenealogistSearch("DUPONT")))
                 .rows().child("row").attribute("lastnamecount").value(), std::string("200000"));

@@ -496,9 +496,9 @@ TEST(ServerStorage, AnUploadStoppedHalfWayLeavesThePreviousSummary) {
     }
     return out;
   };
-  // Refuses the new summary's place counts, which come after its individuals.
+  // Refuses a row derived from the new summary, written after its individuals.
   const std::string refuseRow =
-      "CREATE TRIGGER refuse_row BEFORE INSERT ON place_counts WHEN NEW.last_name_key = 'BOOM' "
+      "CREATE TRIGGER refuse_row BEFORE INSERT ON surname_people WHEN NEW.last_name_key = 'BOOM' "
       "BEGIN SELECT RAISE(ABORT, 'refused'); END;";
   const std::string refuseDelete =
       "CREATE TRIGGER refuse_delete BEFORE DELETE ON individuals BEGIN SELECT RAISE(ABORT, 'refused'); END;";
@@ -557,7 +557,7 @@ TEST(ServerStorage, AnUploadStoppedHalfWayLeavesThePreviousSummary) {
                 "DROP TRIGGER IF EXISTS writer_dies;");
     if (c.leftUntil == 0) {
       EXPECT_EQ(count("SELECT COUNT(*) FROM individuals"), 3);
-      EXPECT_EQ(count("SELECT COUNT(*) FROM surname_years"), 1);
+      EXPECT_EQ(count("SELECT COUNT(*) FROM surname_people"), 1);
     } else {
       EXPECT_GT(count("SELECT COUNT(*) FROM individuals"), 3);
       // An upload before that time leaves it; one at that time deletes it.
