@@ -49,6 +49,8 @@ public:
   int64_t Int(int column) const;
   double Double(int column) const;
   std::string Text(int column) const;
+  // The column's bytes, valid until the next Step or Reset.
+  std::string_view View(int column) const;
   bool IsNull(int column) const;
   std::optional<int64_t> OptionalInt(int column) const;
   std::optional<double> OptionalDouble(int column) const;

@@ -1,4 +1,6 @@
 // SqliteStorage: the schema, its migrations and the pool of connections.
+#include <ctime>
+
 #include "sqlite_storage_parts.h"
 
 namespace kt::server {
@@ -180,7 +182,8 @@ CREATE INDEX individuals_death ON individuals(last_name_key, death_year, birth_y
     // batch is a range of individual ids reserved for it; the rows derived
     // from it carry its first id. The searches by surname alone read the
     // years and places of its individuals packed per batch, instead of
-    // per-row year indexes and counts that the living made stale.
+    // per-row year indexes; the count and years of those shown when it was
+    // written answer without years until one left out as living may show.
     R"sql(
 CREATE TABLE batches(
   first_id INTEGER PRIMARY KEY,
@@ -204,6 +207,10 @@ CREATE TABLE surname_people(
   batch INTEGER NOT NULL REFERENCES batches(first_id) ON DELETE CASCADE,
   account_id INTEGER NOT NULL,
   last_name TEXT NOT NULL,
+  n INTEGER NOT NULL,
+  min_year INTEGER,
+  max_year INTEGER,
+  hidden_min_birth INTEGER,
   people BLOB NOT NULL,
   PRIMARY KEY (last_name_key, batch)) WITHOUT ROWID;
 CREATE INDEX surname_people_batch ON surname_people(batch);
@@ -283,7 +290,12 @@ void SqliteStorage::Migrate(SqliteConnection& connection, int target) {
       RefreshAccountCountsOfVersion7(connection);
       connection.Execute(PlaceCountsFillOfVersion7());
     }
-    if (v == 7) FillDerivedTables(connection);
+    if (v == 7) {
+      const std::time_t now = std::time(nullptr);
+      std::tm utc{};
+      gmtime_r(&now, &utc);
+      FillDerivedTables(connection, PrivacyRule{utc.tm_year + 1900 - 100});
+    }
   }
   if (version < target) connection.Execute("PRAGMA user_version=" + std::to_string(target));
   transaction.Commit();

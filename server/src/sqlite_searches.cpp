@@ -67,37 +67,47 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
   BorrowedConnection c(*this);
   SqliteReadTransaction snapshot(*c);
   const HiddenBatches hidden = ReadHiddenBatches(*c);
-  // The years of the surname's individuals, packed per file, are read in
-  // one pass and summed per account here: the living are left out by
-  // today's rule, the year range applies to each individual.
+  // Summed per account here from the surname's rows, one a file: without
+  // years, from the count kept in the row unless someone left out of it as
+  // living may show by now; else from the years of its individuals, packed
+  // in the row, with today's rule for the living.
   struct Sum {
     std::string lastName;
     int64_t n = 0;
-    int minBirth = INT_MAX, maxBirth = INT_MIN, minDeath = INT_MAX, maxDeath = INT_MIN;
+    int minYear = INT_MAX, maxYear = INT_MIN;
   };
   std::unordered_map<Id, Sum> sums;
   {
-    auto s = c->Prepare("SELECT account_id, last_name, people FROM surname_people WHERE last_name_key = ?1" +
-                        hidden.BatchesOtherThan("batch"));
+    auto s = c->Prepare(
+        "SELECT batch, account_id, last_name, n, min_year, max_year, hidden_min_birth FROM surname_people "
+        "WHERE last_name_key = ?1" + hidden.BatchesOtherThan("batch"));
+    auto packed = c->Prepare("SELECT people FROM surname_people WHERE last_name_key = ?1 AND batch = ?2");
     s.Bind(1, q.lastNameKey);
     const bool anyYear = q.years.IsAll();
     while (s.Step()) {
       Sum sum;
-      ForEachPerson(s.Text(2), [&](const PackedPerson& p) {
-        if (p.Hidden(q.privacy) || (!anyYear && !p.In(q.years))) return;
-        ++sum.n;
-        if (p.HasBirth()) sum.minBirth = std::min(sum.minBirth, p.birth), sum.maxBirth = std::max(sum.maxBirth, p.birth);
-        if (p.HasDeathYear()) sum.minDeath = std::min(sum.minDeath, p.death), sum.maxDeath = std::max(sum.maxDeath, p.death);
-      });
+      if (anyYear && (s.IsNull(6) || s.Int(6) > q.privacy.bornAfter)) {
+        sum.n = s.Int(3);
+        if (!s.IsNull(4)) sum.minYear = static_cast<int>(s.Int(4));
+        if (!s.IsNull(5)) sum.maxYear = static_cast<int>(s.Int(5));
+      } else {
+        packed.Reset();
+        packed.Bind(1, q.lastNameKey).Bind(2, s.Int(0));
+        if (!packed.Step()) continue;
+        ForEachPerson(packed.View(0), [&](const PackedPerson& p) {
+          if (p.Hidden(q.privacy) || (!anyYear && !p.In(q.years))) return;
+          ++sum.n;
+          if (p.HasBirth()) sum.minYear = std::min(sum.minYear, p.birth), sum.maxYear = std::max(sum.maxYear, p.birth);
+          if (p.HasDeathYear()) sum.minYear = std::min(sum.minYear, p.death), sum.maxYear = std::max(sum.maxYear, p.death);
+        });
+      }
       if (sum.n == 0) continue;
-      Sum& total = sums[s.Int(0)];
-      std::string lastName = s.Text(1);
+      Sum& total = sums[s.Int(1)];
+      std::string lastName = s.Text(2);
       if (total.n == 0 || lastName < total.lastName) total.lastName = std::move(lastName);
       total.n += sum.n;
-      total.minBirth = std::min(total.minBirth, sum.minBirth);
-      total.maxBirth = std::max(total.maxBirth, sum.maxBirth);
-      total.minDeath = std::min(total.minDeath, sum.minDeath);
-      total.maxDeath = std::max(total.maxDeath, sum.maxDeath);
+      total.minYear = std::min(total.minYear, sum.minYear);
+      total.maxYear = std::max(total.maxYear, sum.maxYear);
     }
   }
   std::vector<std::pair<Id, const Sum*>> ranked;
@@ -124,9 +134,8 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
     r.latitude = account.OptionalDouble(2);
     r.longitude = account.OptionalDouble(3);
     r.lastName = sum->lastName;
-    const int minYear = std::min(sum->minBirth, sum->minDeath), maxYear = std::max(sum->maxBirth, sum->maxDeath);
-    if (minYear != INT_MAX) r.minYear = minYear;
-    if (maxYear != INT_MIN) r.maxYear = maxYear;
+    if (sum->minYear != INT_MAX) r.minYear = sum->minYear;
+    if (sum->maxYear != INT_MIN) r.maxYear = sum->maxYear;
     r.count = sum->n;
     page.rows.push_back(std::move(r));
   }
@@ -204,7 +213,7 @@ PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64
       s.Bind(1, q.lastNameKey);
       const bool anyYear = q.years.IsAll();
       while (s.Step()) {
-        ForEachPerson(s.Text(0), [&](const PackedPerson& p) {
+        ForEachPerson(s.View(0), [&](const PackedPerson& p) {
           if (p.Hidden(q.privacy) || (!anyYear && !p.In(q.years))) return;
           // An individual counts once at a place, whether born or dead there or both.
           auto add = [&](Id place) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,8 +27,9 @@ private:
 };
 
 // surname_people, derived from the individuals, is written only in
-// sqlite_summaries.cpp. Fills it from every shown batch.
-void FillDerivedTables(SqliteConnection& c);
+// sqlite_summaries.cpp. Fills it from every shown batch, `privacy` being
+// today's rule.
+void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy);
 
 // Batches not shown (being written, or replaced and being deleted): their
 // rows are left out of every search, read in the same transaction.
@@ -72,22 +74,19 @@ inline void AppendPerson(std::string& packed, std::optional<int> birth, std::opt
 }
 
 inline PackedPerson ReadPerson(const unsigned char* at) {
-  auto get = [&](int offset, int bytes) {
-    uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i) value = (value << 8) | at[offset + i];
-    return value;
-  };
   PackedPerson p;
-  p.birth = static_cast<int16_t>(static_cast<uint16_t>(get(0, 2)));
-  p.death = static_cast<int16_t>(static_cast<uint16_t>(get(2, 2)));
-  p.birthPlace = get(4, 4);
-  p.deathPlace = get(8, 4);
+  p.birth = static_cast<int16_t>(static_cast<uint16_t>(at[0] | at[1] << 8));
+  p.death = static_cast<int16_t>(static_cast<uint16_t>(at[2] | at[3] << 8));
+  p.birthPlace = static_cast<uint32_t>(at[4]) | static_cast<uint32_t>(at[5]) << 8 |
+                 static_cast<uint32_t>(at[6]) << 16 | static_cast<uint32_t>(at[7]) << 24;
+  p.deathPlace = static_cast<uint32_t>(at[8]) | static_cast<uint32_t>(at[9]) << 8 |
+                 static_cast<uint32_t>(at[10]) << 16 | static_cast<uint32_t>(at[11]) << 24;
   return p;
 }
 
 // Calls `f(PackedPerson)` for each individual of a packed column.
 template <class F>
-void ForEachPerson(const std::string& packed, F f) {
+void ForEachPerson(std::string_view packed, F f) {
   const auto* at = reinterpret_cast<const unsigned char*>(packed.data());
   for (size_t n = packed.size() / kPackedPersonBytes; n > 0; --n, at += kPackedPersonBytes) f(ReadPerson(at));
 }

@@ -165,7 +165,7 @@ void DiscardQuietly(SqliteConnection& c, Id first, Id last, int64_t now) {
 // places of each, packed.
 class DerivedRows {
 public:
-  DerivedRows(Id batch, Id accountId) : batch_(batch), accountId_(accountId) {}
+  DerivedRows(Id batch, Id accountId, PrivacyRule privacy) : batch_(batch), accountId_(accountId), privacy_(privacy) {}
 
   void Add(const std::string& key, const std::string& lastName, std::optional<int> birth, std::optional<int> death,
            std::optional<Id> birthPlace, std::optional<Id> deathPlace) {
@@ -173,6 +173,17 @@ public:
     Surname& s = found->second;
     if (created || lastName < s.lastName) s.lastName = lastName;
     AppendPerson(s.people, birth, death, birthPlace, deathPlace);
+    // Those shown today, counted; the earliest birth of those left out.
+    if (privacy_.Hides(birth, death.has_value())) {
+      if (!s.hiddenMinBirth || *birth < *s.hiddenMinBirth) s.hiddenMinBirth = birth;
+      return;
+    }
+    ++s.n;
+    for (const std::optional<int>& year : {birth, death && *death != 0 ? death : std::nullopt}) {
+      if (!year) continue;
+      if (!s.minYear || *year < *s.minYear) s.minYear = year;
+      if (!s.maxYear || *year > *s.maxYear) s.maxYear = year;
+    }
   }
 
   size_t Count() const { return surnames_.size(); }
@@ -182,14 +193,16 @@ public:
     if (!insert_) {
       insert_ = std::make_unique<SqliteStatement>(
           c.handle(),
-          "INSERT INTO surname_people(last_name_key, batch, account_id, last_name, people) VALUES (?1, ?2, ?3, ?4, ?5)");
+          "INSERT INTO surname_people(last_name_key, batch, account_id, last_name, n, min_year, max_year, "
+          "hidden_min_birth, people) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
       for (const auto& entry : surnames_) order_.push_back(&entry);
       std::sort(order_.begin(), order_.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     }
     const auto& [key, s] = *order_[i];
     insert_->Reset();
     insert_->Bind(1, key).Bind(2, batch_).Bind(3, accountId_).Bind(4, s.lastName);
-    insert_->BindBlob(5, s.people);
+    insert_->Bind(5, s.n).Bind(6, s.minYear).Bind(7, s.maxYear).Bind(8, s.hiddenMinBirth);
+    insert_->BindBlob(9, s.people);
     insert_->Run();
   }
 
@@ -198,8 +211,11 @@ public:
 private:
   struct Surname {
     std::string lastName, people;
+    int64_t n = 0;
+    std::optional<int> minYear, maxYear, hiddenMinBirth;
   };
   Id batch_, accountId_;
+  PrivacyRule privacy_;
   std::unordered_map<std::string, Surname> surnames_;
   std::vector<const std::pair<const std::string, Surname>*> order_;
   std::unique_ptr<SqliteStatement> insert_;
@@ -231,7 +247,7 @@ std::string HiddenBatches::BatchesOtherThan(const std::string& batchColumn) cons
   return out + ")";
 }
 
-void FillDerivedTables(SqliteConnection& c) {
+void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy) {
   c.Execute("DELETE FROM surname_people");
   auto s = c.Prepare(
       "SELECT b.first_id, i.account_id, i.last_name_key, i.last_name, i.birth_year, i.death_year, "
@@ -248,7 +264,7 @@ void FillDerivedTables(SqliteConnection& c) {
     if (!rows || s.Int(0) != batch) {
       flush();
       batch = s.Int(0);
-      rows.emplace(batch, s.Int(1));
+      rows.emplace(batch, s.Int(1), privacy);
     }
     rows->Add(s.Text(2), s.Text(3), OptionalYear(s, 4), OptionalYear(s, 5), s.OptionalInt(6), s.OptionalInt(7));
   }
@@ -259,8 +275,7 @@ void FillDerivedTables(SqliteConnection& c) {
 
 StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
                                         const std::vector<SummaryIndividual>& individuals, int64_t now,
-                                        PrivacyRule /*privacy*/, int64_t maxFiles) {
-  // The living are left out when searched, by that day's rule.
+                                        PrivacyRule privacy, int64_t maxFiles) {
   BorrowedConnection c(*this);
   SweepBatches(*c, now);
   StoreResult result;
@@ -366,7 +381,7 @@ StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
         });
       }
 
-      DerivedRows derived(first, accountId);
+      DerivedRows derived(first, accountId, privacy);
       for (const SummaryIndividual& i : individuals) {
         derived.Add(i.lastNameKey, i.lastName, i.birthYear, i.deathYear, placeId(i.birthPlace),
                     placeId(i.deathPlace));
