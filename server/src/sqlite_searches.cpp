@@ -78,12 +78,15 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
   };
   std::unordered_map<Id, Sum> sums;
   {
+    // With years every row's individuals are read with it; without, only
+    // those of the rows whose count may have gone stale, one by one.
+    const bool anyYear = q.years.IsAll();
     auto s = c->Prepare(
-        "SELECT batch, account_id, last_name, n, min_year, max_year, hidden_min_birth FROM surname_people "
-        "WHERE last_name_key = ?1" + hidden.BatchesOtherThan("batch"));
+        std::string("SELECT batch, account_id, last_name, n, min_year, max_year, hidden_min_birth") +
+        (anyYear ? "" : ", people") + " FROM surname_people WHERE last_name_key = ?1" +
+        hidden.BatchesOtherThan("batch"));
     auto packed = c->Prepare("SELECT people FROM surname_people WHERE last_name_key = ?1 AND batch = ?2");
     s.Bind(1, q.lastNameKey);
-    const bool anyYear = q.years.IsAll();
     while (s.Step()) {
       Sum sum;
       if (anyYear && (s.IsNull(6) || s.Int(6) > q.privacy.bornAfter)) {
@@ -92,9 +95,11 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
         if (!s.IsNull(5)) sum.maxYear = static_cast<int>(s.Int(5));
       } else {
         packed.Reset();
-        packed.Bind(1, q.lastNameKey).Bind(2, s.Int(0));
-        if (!packed.Step()) continue;
-        ForEachPerson(packed.View(0), [&](const PackedPerson& p) {
+        if (anyYear) {
+          packed.Bind(1, q.lastNameKey).Bind(2, s.Int(0));
+          if (!packed.Step()) continue;
+        }
+        ForEachPerson(anyYear ? packed.View(0) : s.View(7), [&](const PackedPerson& p) {
           if (p.Hidden(q.privacy) || (!anyYear && !p.In(q.years))) return;
           ++sum.n;
           if (p.HasBirth()) sum.minYear = std::min(sum.minYear, p.birth), sum.maxYear = std::max(sum.maxYear, p.birth);
