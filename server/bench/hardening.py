@@ -95,13 +95,6 @@ def summary_xml(n, gedcom_id=0):
 
 admin("user", "add", "alice", "--password-stdin", "--town", "Paris", "--country", "FR", "--lat", "48.85", "--lon", "2.35", stdin="password-alice\n")
 admin("user", "add", "bob", "--password-stdin", "--town", "Lyon", "--country", "FR", "--lat", "45.75", "--lon", "4.85", stdin="password-bob\n")
-if os.environ.get("KT_DROP_YEAR_INDEXES"):
-    # For comparing ingest times without the two year indexes.
-    import sqlite3
-    with sqlite3.connect(db) as c:
-        c.execute("DROP INDEX individuals_birth")
-        c.execute("DROP INDEX individuals_death")
-    print("(without the year indexes)")
 log = open(os.path.join(work, "server.log"), "w+")
 proc = subprocess.Popen([server_bin, "--db", db, "--gazetteer", "none", "--listen", "127.0.0.1:0"],
                         stdout=subprocess.PIPE, stderr=log, text=True)

@@ -201,7 +201,8 @@ Statistics SqliteStorage::Stats() {
   BorrowedConnection c(*this);
   auto s = c->Prepare(
       "SELECT (SELECT COUNT(*) FROM accounts), (SELECT COUNT(*) FROM sessions), "
-      "(SELECT COUNT(*) FROM gedcoms), (SELECT COUNT(*) FROM individuals), "
+      "(SELECT COUNT(*) FROM gedcoms WHERE pending = 0), "
+      "(SELECT COALESCE(SUM(individual_count), 0) FROM gedcoms WHERE pending = 0), "
       "(SELECT COUNT(*) FROM questions), (SELECT COUNT(*) FROM towns)");
   s.Step();
   return {s.Int(0), s.Int(1), s.Int(2), s.Int(3), s.Int(4), s.Int(5)};

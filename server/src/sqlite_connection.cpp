@@ -2,8 +2,32 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace kt::server {
 namespace {
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+struct WriteTurns {
+  std::mutex mutex;
+  std::condition_variable changed;
+  uint64_t ended = 0;  // write transactions ended so far
+  std::atomic<int> waiting{0};
+};
+
+WriteTurns& Turns() {
+  static WriteTurns turns;
+  return turns;
+}
 
 [[noreturn]] void Fail(sqlite3* db, int code, std::string_view what) {
   throw SqliteError(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code)), code);
@@ -58,6 +82,11 @@ std::string SqliteStatement::Text(int column) const {
   const int size = sqlite3_column_bytes(stmt_, column);
   return data ? std::string(static_cast<const char*>(data), static_cast<size_t>(size)) : std::string();
 }
+std::string_view SqliteStatement::View(int column) const {
+  const void* data = sqlite3_column_blob(stmt_, column);
+  const int size = sqlite3_column_bytes(stmt_, column);
+  return data ? std::string_view(static_cast<const char*>(data), static_cast<size_t>(size)) : std::string_view();
+}
 bool SqliteStatement::IsNull(int column) const {
   return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
@@ -96,7 +125,7 @@ SqliteConnection::SqliteConnection(const std::string& path) {
     db_ = nullptr;
     throw SqliteError("open " + path + ": " + message, rc);
   }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_handler(db_, &SqliteConnection::WaitWhileBusy, this);
   sqlite3_extended_result_codes(db_, 1);
 }
 
@@ -116,12 +145,74 @@ void SqliteConnection::Execute(std::string_view sql) {
 int64_t SqliteConnection::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 int SqliteConnection::Changes() const { return sqlite3_changes(db_); }
 
-void SqliteConnection::SetBusyTimeout(int milliseconds) { sqlite3_busy_timeout(db_, milliseconds); }
+void SqliteConnection::SetBusyTimeout(int milliseconds) { busyTimeoutMs_ = milliseconds; }
+
+// SQLite's busy handler: true to try again. A write of another process is
+// polled every 20 ms; one of this process wakes the waiter when it ends.
+int SqliteConnection::WaitWhileBusy(void* context, int attempts) {
+  auto* self = static_cast<SqliteConnection*>(context);
+  const int64_t now = NowMs();
+  if (attempts == 0) self->busySinceMs_ = now;
+  const int64_t left = self->busySinceMs_ + self->busyTimeoutMs_ - now;
+  if (left <= 0) return 0;
+  WriteTurns& turns = Turns();
+  std::unique_lock lock(turns.mutex);
+  const uint64_t seen = turns.ended;
+  turns.waiting.fetch_add(1);
+  turns.changed.wait_for(lock, std::chrono::milliseconds(std::min<int64_t>(left, 20)),
+                         [&] { return turns.ended != seen; });
+  turns.waiting.fetch_sub(1);
+  turns.changed.notify_all();
+  return 1;
+}
+
+namespace write_turns {
+
+void Ended() {
+  WriteTurns& turns = Turns();
+  {
+    std::lock_guard lock(turns.mutex);
+    ++turns.ended;
+  }
+  turns.changed.notify_all();
+}
+
+void LetWaitersThrough(int maxMs) {
+  WriteTurns& turns = Turns();
+  if (turns.waiting.load() == 0) return;
+  // A woken waiter leaves the count before it takes the lock: a short pause
+  // once nobody waits lets it take it (or come back to wait again).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+  std::unique_lock lock(turns.mutex);
+  while (turns.changed.wait_until(lock, deadline, [&] { return turns.waiting.load() == 0; })) {
+    lock.unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    lock.lock();
+    if (turns.waiting.load() == 0) return;
+  }
+}
+
+}  // namespace write_turns
 
 int64_t SqliteConnection::DataVersion() {
   SqliteStatement statement(db_, "PRAGMA data_version");
   statement.Step();
   return statement.Int(0);
+}
+
+SqliteReadTransaction::SqliteReadTransaction(SqliteConnection& connection) : connection_(connection) {
+  connection_.Execute("BEGIN");
+}
+
+SqliteReadTransaction::~SqliteReadTransaction() {
+  try {
+    connection_.Execute("COMMIT");
+  } catch (...) {
+    try {
+      connection_.Execute("ROLLBACK");
+    } catch (...) {
+    }
+  }
 }
 
 SqliteTransaction::SqliteTransaction(SqliteConnection& connection) : connection_(connection) {
@@ -134,12 +225,14 @@ SqliteTransaction::~SqliteTransaction() {
       connection_.Execute("ROLLBACK");
     } catch (...) {
     }
+    write_turns::Ended();
   }
 }
 
 void SqliteTransaction::Commit() {
   connection_.Execute("COMMIT");
   done_ = true;
+  write_turns::Ended();
 }
 
 }  // namespace kt::server

@@ -49,6 +49,8 @@ public:
   int64_t Int(int column) const;
   double Double(int column) const;
   std::string Text(int column) const;
+  // The column's bytes, valid until the next Step or Reset.
+  std::string_view View(int column) const;
   bool IsNull(int column) const;
   std::optional<int64_t> OptionalInt(int column) const;
   std::optional<double> OptionalDouble(int column) const;
@@ -79,7 +81,34 @@ public:
   sqlite3* handle() { return db_; }
 
 private:
+  static int WaitWhileBusy(void* connection, int attempts);
   sqlite3* db_ = nullptr;
+  int busyTimeoutMs_ = kBusyTimeoutMs;
+  int64_t busySinceMs_ = 0;
+};
+
+// Writers of this process that wait for the write lock, and a signal when a
+// write transaction of this process ends: a waiting writer retries at once
+// instead of polling, and a long job written in many short transactions
+// (an upload) lets them through between two of its transactions.
+namespace write_turns {
+// Called when a write transaction of this process ends.
+void Ended();
+// Waits (at most `maxMs`) until no writer of this process waits for the lock.
+void LetWaitersThrough(int maxMs);
+}  // namespace write_turns
+
+// A read transaction (BEGIN ... COMMIT): the statements run in it see one
+// state of the database, whatever commits meanwhile.
+class SqliteReadTransaction {
+public:
+  explicit SqliteReadTransaction(SqliteConnection& connection);
+  ~SqliteReadTransaction();
+  SqliteReadTransaction(const SqliteReadTransaction&) = delete;
+  SqliteReadTransaction& operator=(const SqliteReadTransaction&) = delete;
+
+private:
+  SqliteConnection& connection_;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when left without Commit().

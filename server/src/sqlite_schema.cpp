@@ -1,8 +1,47 @@
 // SqliteStorage: the schema, its migrations and the pool of connections.
+#include <ctime>
+
 #include "sqlite_storage_parts.h"
 
 namespace kt::server {
 namespace {
+
+// The fills of the count tables as versions 3 to 7 kept them; version 8
+// drops those tables, so these serve only databases brought through them.
+void RefreshAccountCountsOfVersion7(SqliteConnection& c) {
+  c.Execute("DELETE FROM account_name_counts");
+  c.Execute(
+      "INSERT INTO account_name_counts(last_name_key, account_id, last_name, n, min_birth, min_death, "
+      "max_birth, max_death, hidden_min_birth) SELECT last_name_key, account_id, MIN(last_name), SUM(n), "
+      "MIN(min_birth), MIN(min_death), MAX(max_birth), MAX(max_death), MIN(hidden_min_birth) FROM name_counts "
+      "GROUP BY last_name_key, account_id");
+}
+
+const char* const kCutoffOfVersion7 = "CAST(strftime('%Y', 'now') AS INTEGER) - 100";
+
+std::string PlaceCountsFillOfVersion7() {
+  const std::string visible = std::string("(birth_year IS NULL OR birth_year <= ") + kCutoffOfVersion7 +
+                              " OR death_year IS NOT NULL)";
+  return "INSERT INTO place_counts(last_name_key, place_id, gedcom_id, n, min_birth, min_death, max_birth, "
+         "max_death, hidden_min_birth) SELECT last_name_key, pid, gedcom_id, SUM(" + visible + "), "
+         "MIN(CASE WHEN " + visible + " THEN birth_year END), MIN(CASE WHEN " + visible + " THEN NULLIF(death_year, 0) END), "
+         "MAX(CASE WHEN " + visible + " THEN birth_year END), MAX(CASE WHEN " + visible + " THEN NULLIF(death_year, 0) END), "
+         "MIN(CASE WHEN NOT " + visible + " THEN birth_year END) FROM (SELECT id, last_name_key, gedcom_id, "
+         "birth_place_id AS pid, birth_year, death_year FROM individuals WHERE birth_place_id IS NOT NULL "
+         "UNION SELECT id, last_name_key, gedcom_id, death_place_id, birth_year, death_year FROM individuals "
+         "WHERE death_place_id IS NOT NULL) GROUP BY last_name_key, pid, gedcom_id";
+}
+
+std::string NameCountsFillOfVersion7() {
+  const std::string visible = std::string("(birth_year IS NULL OR birth_year <= ") + kCutoffOfVersion7 +
+                              " OR death_year IS NOT NULL)";
+  return "INSERT INTO name_counts(gedcom_id, account_id, last_name_key, last_name, n, min_birth, min_death, "
+         "max_birth, max_death, hidden_min_birth) SELECT gedcom_id, MIN(account_id), last_name_key, "
+         "MIN(last_name), SUM(" + visible + "), MIN(CASE WHEN " + visible + " THEN birth_year END), "
+         "MIN(CASE WHEN " + visible + " THEN NULLIF(death_year, 0) END), MAX(CASE WHEN " + visible + " THEN birth_year END), "
+         "MAX(CASE WHEN " + visible + " THEN NULLIF(death_year, 0) END), MIN(CASE WHEN NOT " + visible +
+         " THEN birth_year END) FROM individuals GROUP BY gedcom_id, last_name_key";
+}
 
 // Each entry brings the schema from the version before it to its own.
 const char* const kMigrations[] = {
@@ -137,6 +176,45 @@ DELETE FROM place_counts;
 CREATE INDEX individuals_birth ON individuals(last_name_key, birth_year, death_year, account_id, last_name);
 CREATE INDEX individuals_death ON individuals(last_name_key, death_year, birth_year, account_id, last_name);
 )sql",
+    // 8: an upload is written as a batch the searches do not see, a short
+    // transaction at a time, and shown in one short transaction that hides
+    // the file's previous batch (deleted after, again in short ones). A
+    // batch is a range of individual ids reserved for it; the rows derived
+    // from it carry its first id. The searches by surname alone read the
+    // years and places of its individuals packed per batch, instead of
+    // per-row year indexes; the count and years of those shown when it was
+    // written answer without years until one left out as living may show.
+    R"sql(
+CREATE TABLE batches(
+  first_id INTEGER PRIMARY KEY,
+  last_id INTEGER NOT NULL,
+  gedcom_id INTEGER NOT NULL REFERENCES gedcoms(id) ON DELETE CASCADE,
+  state INTEGER NOT NULL,
+  started INTEGER NOT NULL);
+CREATE INDEX batches_gedcom ON batches(gedcom_id);
+CREATE INDEX batches_hidden ON batches(state) WHERE state <> 1;
+ALTER TABLE gedcoms ADD COLUMN pending INTEGER NOT NULL DEFAULT 0;
+INSERT INTO batches(first_id, last_id, gedcom_id, state, started)
+  SELECT COALESCE(MIN(i.id), -g.id), COALESCE(MAX(i.id), -g.id - 1), g.id, 1, g.uploaded
+  FROM gedcoms g LEFT JOIN individuals i ON i.gedcom_id = g.id GROUP BY g.id;
+DROP INDEX individuals_birth;
+DROP INDEX individuals_death;
+DROP TABLE account_name_counts;
+DROP TABLE name_counts;
+DROP TABLE place_counts;
+CREATE TABLE surname_people(
+  last_name_key TEXT NOT NULL,
+  batch INTEGER NOT NULL REFERENCES batches(first_id) ON DELETE CASCADE,
+  account_id INTEGER NOT NULL,
+  last_name TEXT NOT NULL,
+  n INTEGER NOT NULL,
+  min_year INTEGER,
+  max_year INTEGER,
+  hidden_min_birth INTEGER,
+  people BLOB NOT NULL,
+  PRIMARY KEY (last_name_key, batch)) WITHOUT ROWID;
+CREATE INDEX surname_people_batch ON surname_people(batch);
+)sql",
 };
 
 constexpr int kPoolLimit = 16;
@@ -204,13 +282,19 @@ void SqliteStorage::Migrate(SqliteConnection& connection, int target) {
   }
   for (int64_t v = version; v < target; ++v) {
     connection.Execute(kMigrations[v]);
-    if (v == 2) connection.Execute(NameCountsFill("", "CAST(strftime('%Y', 'now') AS INTEGER) - 100"));
-    if (v == 3) RefreshAccountCounts(connection, "");
-    if (v == 4) connection.Execute(PlaceCountsFill("", "CAST(strftime('%Y', 'now') AS INTEGER) - 100"));
+    if (v == 2) connection.Execute(NameCountsFillOfVersion7());
+    if (v == 3) RefreshAccountCountsOfVersion7(connection);
+    if (v == 4) connection.Execute(PlaceCountsFillOfVersion7());
     if (v == 5) {
-      connection.Execute(NameCountsFill("", "CAST(strftime('%Y', 'now') AS INTEGER) - 100"));
-      RefreshAccountCounts(connection, "");
-      connection.Execute(PlaceCountsFill("", "CAST(strftime('%Y', 'now') AS INTEGER) - 100"));
+      connection.Execute(NameCountsFillOfVersion7());
+      RefreshAccountCountsOfVersion7(connection);
+      connection.Execute(PlaceCountsFillOfVersion7());
+    }
+    if (v == 7) {
+      const std::time_t now = std::time(nullptr);
+      std::tm utc{};
+      gmtime_r(&now, &utc);
+      FillDerivedTables(connection, PrivacyRule{utc.tm_year + 1900 - 100});
     }
   }
   if (version < target) connection.Execute("PRAGMA user_version=" + std::to_string(target));

@@ -1,6 +1,8 @@
 // SqliteStorage: the searches, the individual a request names, the surnames
 // of the news page.
 #include <algorithm>
+#include <climits>
+#include <unordered_map>
 
 #include "sqlite_storage_parts.h"
 
@@ -63,78 +65,93 @@ void CountWhenPastTheEnd(SqliteConnection& c, PageOf<Row>& page, int64_t offset,
 PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery& q, int64_t offset,
                                                          int64_t limit) {
   BorrowedConnection c(*this);
-  PageOf<GenealogistRow> page;
-  auto readRow = [&](SqliteStatement& s) {
-    GenealogistRow r;
-    r.accountId = s.Int(0);
-    r.login = s.Text(1);
-    r.town = s.Text(2);
-    r.latitude = s.OptionalDouble(3);
-    r.longitude = s.OptionalDouble(4);
-    r.lastName = s.Text(5);
-    YearSpan(s, 6, r.minYear, r.maxYear);
-    r.count = s.Int(10);
-    page.total = s.Int(11);
-    page.rows.push_back(std::move(r));
+  SqliteReadTransaction snapshot(*c);
+  const HiddenBatches hidden = ReadHiddenBatches(*c);
+  // Summed per account here from the surname's rows, one a file: without
+  // years, from the count kept in the row unless someone left out of it as
+  // living may show by now; else from the years of its individuals, packed
+  // in the row, with today's rule for the living.
+  struct Sum {
+    std::string lastName;
+    int64_t n = 0;
+    int minYear = INT_MAX, maxYear = INT_MIN;
   };
-  if (q.years.IsAll()) {
-    // Without years the counts kept per file answer, unless someone left out
-    // of them as living has since become old enough to be shown (then the
-    // individuals are counted afresh below).
-    // Accounts whose individuals of that name are all hidden have n = 0:
-    // not a row of the result, but they may have become visible too.
-    auto summary = c->Prepare(
-        "SELECT SUM(n > 0), MIN(hidden_min_birth) FROM account_name_counts WHERE last_name_key = ?1");
-    summary.Bind(1, q.lastNameKey);
-    summary.Step();
-    const int64_t total = summary.Int(0);
-    const bool stale = !summary.IsNull(1) && summary.Int(1) <= q.privacy.bornAfter;
-    if (!stale) {
-      auto s = c->Prepare(
-          "SELECT g.account_id, a.login, a.town, a.latitude, a.longitude, g.last_name, g.min_birth, "
-          "g.min_death, g.max_birth, g.max_death, g.n, ?4 FROM account_name_counts g "
-          "JOIN accounts a ON a.id = g.account_id WHERE g.last_name_key = ?1 AND g.n > 0 "
-          "ORDER BY g.n DESC, g.account_id LIMIT ?2 OFFSET ?3");
-      s.Bind(1, q.lastNameKey).Bind(2, limit).Bind(3, offset).Bind(4, total);
-      while (s.Step()) readRow(s);
-      page.total = total;
-      return page;
+  std::unordered_map<Id, Sum> sums;
+  {
+    // With years every row's individuals are read with it; without, only
+    // those of the rows whose count may have gone stale, one by one.
+    const bool anyYear = q.years.IsAll();
+    auto s = c->Prepare(
+        std::string("SELECT batch, account_id, last_name, n, min_year, max_year, hidden_min_birth") +
+        (anyYear ? "" : ", people") + " FROM surname_people WHERE last_name_key = ?1" +
+        hidden.BatchesOtherThan("batch"));
+    auto packed = c->Prepare("SELECT people FROM surname_people WHERE last_name_key = ?1 AND batch = ?2");
+    s.Bind(1, q.lastNameKey);
+    while (s.Step()) {
+      Sum sum;
+      if (anyYear && (s.IsNull(6) || s.Int(6) > q.privacy.bornAfter)) {
+        sum.n = s.Int(3);
+        if (!s.IsNull(4)) sum.minYear = static_cast<int>(s.Int(4));
+        if (!s.IsNull(5)) sum.maxYear = static_cast<int>(s.Int(5));
+      } else {
+        packed.Reset();
+        if (anyYear) {
+          packed.Bind(1, q.lastNameKey).Bind(2, s.Int(0));
+          if (!packed.Step()) continue;
+        }
+        ForEachPerson(anyYear ? packed.View(0) : s.View(7), [&](const PackedPerson& p) {
+          if (p.Hidden(q.privacy) || (!anyYear && !p.In(q.years))) return;
+          ++sum.n;
+          if (p.HasBirth()) sum.minYear = std::min(sum.minYear, p.birth), sum.maxYear = std::max(sum.maxYear, p.birth);
+          if (p.HasDeathYear()) sum.minYear = std::min(sum.minYear, p.death), sum.maxYear = std::max(sum.maxYear, p.death);
+        });
+      }
+      if (sum.n == 0) continue;
+      Sum& total = sums[s.Int(1)];
+      std::string lastName = s.Text(2);
+      if (total.n == 0 || lastName < total.lastName) total.lastName = std::move(lastName);
+      total.n += sum.n;
+      total.minYear = std::min(total.minYear, sum.minYear);
+      total.maxYear = std::max(total.maxYear, sum.maxYear);
     }
   }
-  // With a year range, those born in it and those dead in it (and not born
-  // in it) are read from one index each, by name then year: for a common
-  // surname a small part of its entries instead of all of them.
-  const std::string columns = "SELECT i.account_id, i.last_name, i.birth_year, i.death_year FROM individuals i ";
-  const std::string matched =
-      q.years.IsAll()
-          ? columns + "WHERE " + IndividualFilter(q.years, 1)
-          : columns + "INDEXED BY individuals_birth WHERE i.last_name_key = ?1 AND i.birth_year BETWEEN ?3 AND ?4 "
-                      "AND (i.birth_year <= ?2 OR i.death_year IS NOT NULL) UNION ALL " +
-                columns + "INDEXED BY individuals_death WHERE i.last_name_key = ?1 AND i.death_year BETWEEN ?3 AND ?4 "
-                          "AND i.death_year <> 0 AND (i.birth_year IS NULL OR i.birth_year NOT BETWEEN ?3 AND ?4)";
-  // Grouped first, joined after: the accounts are looked up once a row of
-  // the result, not once an individual.
-  auto s = c->Prepare(
-      "SELECT g.account_id, a.login, a.town, a.latitude, a.longitude, g.last_name, g.min_birth, "
-      "g.min_death, g.max_birth, g.max_death, g.n, COUNT(*) OVER () FROM (SELECT m.account_id, "
-      "MIN(m.last_name) AS last_name, MIN(m.birth_year) AS min_birth, MIN(NULLIF(m.death_year, 0)) AS min_death, "
-      "MAX(m.birth_year) AS max_birth, MAX(NULLIF(m.death_year, 0)) AS max_death, COUNT(*) AS n FROM (" +
-      matched + ") m GROUP BY m.account_id) g JOIN accounts a ON a.id = g.account_id "
-      "ORDER BY g.n DESC, g.account_id LIMIT ?5 OFFSET ?6");
-  BindFilter(s, q.lastNameKey, q.years, q.privacy, 1);
-  s.Bind(5, limit).Bind(6, offset);
-  while (s.Step()) readRow(s);
-  CountWhenPastTheEnd(*c, page, offset, "SELECT COUNT(DISTINCT m.account_id) FROM (" + matched + ") m",
-                      [&](SqliteStatement& count) {
-                        BindFilter(count, q.lastNameKey, q.years, q.privacy, 1);
-                      });
+  std::vector<std::pair<Id, const Sum*>> ranked;
+  ranked.reserve(sums.size());
+  for (const auto& [account, sum] : sums) ranked.emplace_back(account, &sum);
+  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    return a.second->n != b.second->n ? a.second->n > b.second->n : a.first < b.first;
+  });
+  PageOf<GenealogistRow> page;
+  page.total = static_cast<int64_t>(ranked.size());
+  offset = std::max<int64_t>(offset, 0);
+  if (offset >= page.total) return page;
+  auto account = c->Prepare("SELECT login, town, latitude, longitude FROM accounts WHERE id = ?1");
+  const int64_t end = std::min(page.total, offset + std::max<int64_t>(limit, 0));
+  for (int64_t k = offset; k < end; ++k) {
+    const auto& [id, sum] = ranked[static_cast<size_t>(k)];
+    account.Reset();
+    account.Bind(1, id);
+    if (!account.Step()) continue;
+    GenealogistRow r;
+    r.accountId = id;
+    r.login = account.Text(0);
+    r.town = account.Text(1);
+    r.latitude = account.OptionalDouble(2);
+    r.longitude = account.OptionalDouble(3);
+    r.lastName = sum->lastName;
+    if (sum->minYear != INT_MAX) r.minYear = sum->minYear;
+    if (sum->maxYear != INT_MIN) r.maxYear = sum->maxYear;
+    r.count = sum->n;
+    page.rows.push_back(std::move(r));
+  }
   return page;
 }
 
 PageOf<IndividualRow> SqliteStorage::SearchIndividuals(const IndividualQuery& q, int64_t offset,
                                                        int64_t limit) {
   BorrowedConnection c(*this);
-  std::string where = IndividualFilter(q.years, 1);
+  SqliteReadTransaction snapshot(*c);
+  std::string where = IndividualFilter(q.years, 1) + ReadHiddenBatches(*c).IndividualsOutside("i.id");
   if (q.accountId) where += " AND i.account_id = ?5";
   if (!q.firstNamesContain.empty()) where += " AND instr(i.first_names_key, ?6) > 0";
   if (q.place) {
@@ -176,6 +193,8 @@ PageOf<IndividualRow> SqliteStorage::SearchIndividuals(const IndividualQuery& q,
 PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64_t offset,
                                                    int64_t limit) {
   BorrowedConnection c(*this);
+  SqliteReadTransaction snapshot(*c);
+  const HiddenBatches hidden = ReadHiddenBatches(*c);
   auto readRow = [](SqliteStatement& s, PageOf<LocationRow>& page) {
     LocationRow r;
     r.place = s.Text(0);
@@ -184,33 +203,69 @@ PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64
     page.total = s.Int(6);
     page.rows.push_back(std::move(r));
   };
-  if (q.firstNamesContain.empty() && q.years.IsAll()) {
-    // The counts kept per file and place answer, unless someone left out of
-    // them as living may have become visible since.
-    auto hidden = c->Prepare("SELECT MIN(hidden_min_birth) FROM place_counts WHERE last_name_key = ?1");
-    hidden.Bind(1, q.lastNameKey);
-    hidden.Step();
-    if (hidden.IsNull(0) || hidden.Int(0) > q.privacy.bornAfter) {
-      const std::string placeFilter = q.placeContains.empty() ? "" : " AND instr(p.key, ?2) > 0";
-      const std::string grouped =
-          "SELECT p.text, MIN(pc.min_birth), MIN(pc.min_death), MAX(pc.max_birth), MAX(pc.max_death), "
-          "SUM(pc.n), COUNT(*) OVER () FROM place_counts pc JOIN places p ON p.id = pc.place_id "
-          "WHERE pc.last_name_key = ?1" + placeFilter + " GROUP BY pc.place_id HAVING SUM(pc.n) >= ?3";
-      auto bind = [&](SqliteStatement& s) {
-        s.Bind(1, q.lastNameKey);
-        if (!q.placeContains.empty()) s.Bind(2, q.placeContains);
-        s.Bind(3, std::max<int64_t>(q.minIndividuals, 1));
-      };
-      PageOf<LocationRow> page;
-      auto s = c->Prepare(grouped + " ORDER BY SUM(pc.n) DESC, p.text LIMIT ?4 OFFSET ?5");
-      bind(s);
-      s.Bind(4, limit).Bind(5, offset);
-      while (s.Step()) readRow(s, page);
-      CountWhenPastTheEnd(*c, page, offset, "SELECT COUNT(*) FROM (" + grouped + ")", bind);
-      return page;
+  if (q.firstNamesContain.empty()) {
+    // Without a given name, the years and places of the surname's
+    // individuals, packed per file, are counted per place here.
+    struct Place {
+      int64_t n = 0;
+      int minBirth = INT_MAX, maxBirth = INT_MIN, minDeath = INT_MAX, maxDeath = INT_MIN;
+      std::string text;
+    };
+    std::unordered_map<Id, Place> places;
+    {
+      auto s = c->Prepare("SELECT people FROM surname_people WHERE last_name_key = ?1" +
+                          hidden.BatchesOtherThan("batch"));
+      s.Bind(1, q.lastNameKey);
+      const bool anyYear = q.years.IsAll();
+      while (s.Step()) {
+        ForEachPerson(s.View(0), [&](const PackedPerson& p) {
+          if (p.Hidden(q.privacy) || (!anyYear && !p.In(q.years))) return;
+          // An individual counts once at a place, whether born or dead there or both.
+          auto add = [&](Id place) {
+            Place& at = places[place];
+            ++at.n;
+            if (p.HasBirth()) at.minBirth = std::min(at.minBirth, p.birth), at.maxBirth = std::max(at.maxBirth, p.birth);
+            if (p.HasDeathYear()) at.minDeath = std::min(at.minDeath, p.death), at.maxDeath = std::max(at.maxDeath, p.death);
+          };
+          if (p.birthPlace != 0) add(p.birthPlace);
+          if (p.deathPlace != 0 && p.deathPlace != p.birthPlace) add(p.deathPlace);
+        });
+      }
     }
+    const int64_t least = std::max<int64_t>(q.minIndividuals, 1);
+    std::vector<const Place*> kept;
+    {
+      auto s = c->Prepare("SELECT text, key FROM places WHERE id = ?1");
+      for (auto& [id, place] : places) {
+        if (place.n < least) continue;
+        s.Reset();
+        s.Bind(1, id);
+        if (!s.Step()) continue;
+        if (!q.placeContains.empty() && s.Text(1).find(q.placeContains) == std::string::npos) continue;
+        place.text = s.Text(0);
+        kept.push_back(&place);
+      }
+    }
+    std::sort(kept.begin(), kept.end(), [](const Place* a, const Place* b) {
+      return a->n != b->n ? a->n > b->n : a->text < b->text;
+    });
+    PageOf<LocationRow> page;
+    page.total = static_cast<int64_t>(kept.size());
+    const int64_t from = std::max<int64_t>(offset, 0);
+    const int64_t to = std::min(page.total, from + std::max<int64_t>(limit, 0));
+    for (int64_t k = from; k < to; ++k) {
+      const Place& place = *kept[static_cast<size_t>(k)];
+      LocationRow r;
+      r.place = place.text;
+      const int minYear = std::min(place.minBirth, place.minDeath), maxYear = std::max(place.maxBirth, place.maxDeath);
+      if (minYear != INT_MAX) r.minYear = minYear;
+      if (maxYear != INT_MIN) r.maxYear = maxYear;
+      r.count = place.n;
+      page.rows.push_back(std::move(r));
+    }
+    return page;
   }
-  std::string where = IndividualFilter(q.years, 1);
+  std::string where = IndividualFilter(q.years, 1) + hidden.IndividualsOutside("i.id");
   if (!q.firstNamesContain.empty()) where += " AND instr(i.first_names_key, ?5) > 0";
   const std::string placeFilter = q.placeContains.empty() ? "" : " WHERE instr(p.key, ?6) > 0";
   // An individual counts once at a place, whether born or dead there or both.
@@ -243,7 +298,8 @@ std::optional<IndividualRef> SqliteStorage::FindIndividual(Id individualId) {
   BorrowedConnection c(*this);
   auto s = c->Prepare(
       "SELECT id, gedcom_id, account_id, xref, first_names, last_name, birth_year, death_year IS NOT NULL "
-      "FROM individuals WHERE id = ?1");
+      "FROM individuals WHERE id = ?1 AND NOT EXISTS (SELECT 1 FROM batches WHERE state <> 1 AND "
+      "?1 BETWEEN first_id AND last_id)");
   s.Bind(1, individualId);
   if (!s.Step()) return std::nullopt;
   IndividualRef r;
@@ -260,10 +316,12 @@ std::optional<IndividualRef> SqliteStorage::FindIndividual(Id individualId) {
 
 std::vector<SurnameCount> SqliteStorage::TopSurnames(int limit, PrivacyRule privacy) {
   BorrowedConnection c(*this);
+  SqliteReadTransaction snapshot(*c);
+  const HiddenBatches hidden = ReadHiddenBatches(*c);
   auto s = c->Prepare(
       "SELECT MIN(last_name), COUNT(*) FROM individuals i WHERE i.last_name_key <> '' AND "
-      "(i.birth_year IS NULL OR i.birth_year <= ?1 OR i.death_year IS NOT NULL) "
-      "GROUP BY last_name_key ORDER BY COUNT(*) DESC, MIN(last_name) LIMIT ?2");
+      "(i.birth_year IS NULL OR i.birth_year <= ?1 OR i.death_year IS NOT NULL)" + hidden.IndividualsOutside("i.id") +
+      " GROUP BY last_name_key ORDER BY COUNT(*) DESC, MIN(last_name) LIMIT ?2");
   s.Bind(1, privacy.bornAfter).Bind(2, limit);
   std::vector<SurnameCount> out;
   while (s.Step()) out.push_back({s.Text(0), s.Int(1)});

@@ -1,49 +1,274 @@
-// SqliteStorage: shared files, their individuals and the counts kept of them
-// (the only writer of the count tables).
+// SqliteStorage: shared files, their individuals and the rows derived from
+// them (the only writer of surname_years and place_counts).
+//
+// An upload is stored as a batch: a range of individual ids reserved for it,
+// its individuals and derived rows written a short transaction at a time
+// while the searches leave the batch out, then shown in one short
+// transaction that hides the file's previous batch, which is deleted after,
+// again in short transactions. Other writers (logins, requests) get the
+// write lock between two of them, and a failure or a crash at any point
+// leaves the file as it was.
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "name_keys.h"
 #include "sqlite_storage_parts.h"
 
 namespace kt::server {
+namespace {
 
-// Sums the account's per-file counts into account_name_counts (all accounts
-// when `accountWhere` is empty).
-void RefreshAccountCounts(SqliteConnection& c, const std::string& accountWhere) {
-  c.Execute("DELETE FROM account_name_counts " + accountWhere);
-  c.Execute(
-      "INSERT INTO account_name_counts(last_name_key, account_id, last_name, n, min_birth, min_death, "
-      "max_birth, max_death, hidden_min_birth) SELECT last_name_key, account_id, MIN(last_name), SUM(n), "
-      "MIN(min_birth), MIN(min_death), MAX(max_birth), MAX(max_death), MIN(hidden_min_birth) FROM name_counts " +
-      accountWhere + " GROUP BY last_name_key, account_id");
+enum BatchState : int64_t { kWriting = 0, kShown = 1, kReplaced = 2 };
+
+// Rows written (or deleted) by one transaction of an upload.
+constexpr size_t kRowsPerTransaction = 20000;
+// A batch still being written after this long was left by a process that
+// died; it is deleted by the next upload or start.
+constexpr int64_t kAbandonedAfterSeconds = 600;
+// How long an upload waits, between two of its transactions, for the other
+// writers of this process that wait for the lock.
+constexpr int kLetThroughMs = 50;
+
+// gedcoms.pending: a new file whose first batch is being written, or a file
+// being forgotten; neither is listed nor counted.
+constexpr int64_t kNewFile = 1;
+constexpr int64_t kForgotten = 2;
+
+// Runs `write` in write transactions of about kRowsPerTransaction rows:
+// `write(i)` writes the i-th of `count` rows.
+template <class Write>
+void InShortTransactions(SqliteConnection& c, size_t count, Write write) {
+  for (size_t start = 0; start < count; start += kRowsPerTransaction) {
+    {
+      SqliteTransaction transaction(c);
+      const size_t end = std::min(count, start + kRowsPerTransaction);
+      for (size_t i = start; i < end; ++i) write(i);
+      transaction.Commit();
+    }
+    write_turns::LetWaitersThrough(kLetThroughMs);
+  }
 }
 
-// Fills place_counts for the individuals chosen by `where` (an individual
-// counts once at a place, whether born or dead there or both).
-std::string PlaceCountsFill(const std::string& where, const std::string& cutoff) {
-  const std::string visible = "(birth_year IS NULL OR birth_year <= " + cutoff + " OR death_year IS NOT NULL)";
-  const std::string and_ = where.empty() ? " WHERE " : " " + where + " AND ";
-  return "INSERT INTO place_counts(last_name_key, place_id, gedcom_id, n, min_birth, min_death, max_birth, "
-         "max_death, hidden_min_birth) SELECT last_name_key, pid, gedcom_id, SUM(" + visible + "), "
-         "MIN(CASE WHEN " + visible + " THEN birth_year END), MIN(CASE WHEN " + visible + " THEN NULLIF(death_year, 0) END), "
-         "MAX(CASE WHEN " + visible + " THEN birth_year END), MAX(CASE WHEN " + visible + " THEN NULLIF(death_year, 0) END), "
-         "MIN(CASE WHEN NOT " + visible + " THEN birth_year END) FROM (SELECT id, last_name_key, gedcom_id, "
-         "birth_place_id AS pid, birth_year, death_year FROM individuals" + and_ + "birth_place_id IS NOT NULL "
-         "UNION SELECT id, last_name_key, gedcom_id, death_place_id, birth_year, death_year FROM individuals" +
-         and_ + "death_place_id IS NOT NULL) GROUP BY last_name_key, pid, gedcom_id";
+// The rows of a batch that are not needed for its durability are written
+// without waiting for the disk; the transaction that shows the batch waits
+// for it (and, the log being written in order, for them).
+class WithoutSyncing {
+public:
+  explicit WithoutSyncing(SqliteConnection& c) : c_(c) { c_.Execute("PRAGMA synchronous=NORMAL"); }
+  ~WithoutSyncing() {
+    try {
+      c_.Execute("PRAGMA synchronous=FULL");
+    } catch (...) {
+    }
+  }
+
+private:
+  SqliteConnection& c_;
+};
+
+// Hands out `count` individual ids no other batch will use.
+Id ReserveIndividualIds(SqliteConnection& c, int64_t count) {
+  auto seq = c.Prepare("SELECT seq FROM sqlite_sequence WHERE name = 'individuals'");
+  if (seq.Step()) {
+    const Id last = seq.Int(0);
+    seq.Reset();
+    auto update = c.Prepare("UPDATE sqlite_sequence SET seq = ?1 WHERE name = 'individuals'");
+    update.Bind(1, last + count);
+    update.Run();
+    return last + 1;
+  }
+  seq.Reset();
+  auto insert = c.Prepare("INSERT INTO sqlite_sequence(name, seq) VALUES ('individuals', ?1)");
+  insert.Bind(1, count);
+  insert.Run();
+  return 1;
 }
 
-// Fills name_counts for the individuals chosen by `where`, `cutoff` being the
-// birth year after which an individual without death is hidden.
-std::string NameCountsFill(const std::string& where, const std::string& cutoff) {
-  const std::string visible = "(birth_year IS NULL OR birth_year <= " + cutoff + " OR death_year IS NOT NULL)";
-  return "INSERT INTO name_counts(gedcom_id, account_id, last_name_key, last_name, n, min_birth, min_death, "
-         "max_birth, max_death, hidden_min_birth) SELECT gedcom_id, MIN(account_id), last_name_key, "
-         "MIN(last_name), SUM(" + visible + "), MIN(CASE WHEN " + visible + " THEN birth_year END), "
-         "MIN(CASE WHEN " + visible + " THEN NULLIF(death_year, 0) END), MAX(CASE WHEN " + visible + " THEN birth_year END), "
-         "MAX(CASE WHEN " + visible + " THEN NULLIF(death_year, 0) END), MIN(CASE WHEN NOT " + visible +
-         " THEN birth_year END) FROM individuals " + where + " GROUP BY gedcom_id, last_name_key";
+// Deletes a batch's rows, a short transaction at a time, then the batch.
+void DeleteBatch(SqliteConnection& c, Id first, Id last) {
+  WithoutSyncing unsynced(c);
+  {
+    auto hide = c.Prepare("UPDATE batches SET state = ?2 WHERE first_id = ?1 AND state <> ?2");
+    hide.Bind(1, first).Bind(2, static_cast<int64_t>(kReplaced));
+    hide.Run();
+  }
+  auto individuals = c.Prepare("DELETE FROM individuals WHERE id BETWEEN ?1 AND ?2");
+  for (Id from = first; from <= last; from += static_cast<Id>(kRowsPerTransaction)) {
+    {
+      SqliteTransaction transaction(c);
+      individuals.Reset();
+      individuals.Bind(1, from).Bind(2, std::min<Id>(last, from + static_cast<Id>(kRowsPerTransaction) - 1));
+      individuals.Run();
+      transaction.Commit();
+    }
+    write_turns::LetWaitersThrough(kLetThroughMs);
+  }
+  {
+    auto derived = c.Prepare(
+        "DELETE FROM surname_people WHERE batch = ?1 AND last_name_key IN (SELECT last_name_key FROM "
+        "surname_people WHERE batch = ?1 LIMIT ?2)");
+    for (;;) {
+      int changed = 0;
+      {
+        SqliteTransaction transaction(c);
+        derived.Reset();
+        derived.Bind(1, first).Bind(2, static_cast<int64_t>(kRowsPerTransaction));
+        derived.Run();
+        changed = c.Changes();
+        transaction.Commit();
+      }
+      write_turns::LetWaitersThrough(kLetThroughMs);
+      if (changed == 0) break;
+    }
+  }
+  auto batch = c.Prepare("DELETE FROM batches WHERE first_id = ?1");
+  batch.Bind(1, first);
+  batch.Run();
+}
+
+// Deletes the batches left behind (replaced ones whose deletion stopped,
+// and ones abandoned while written), then the files left without a batch.
+void SweepBatches(SqliteConnection& c, int64_t now) {
+  std::vector<std::pair<Id, Id>> left;
+  {
+    auto s = c.Prepare("SELECT first_id, last_id FROM batches WHERE state = ?1 OR (state = ?2 AND started < ?3)");
+    s.Bind(1, static_cast<int64_t>(kReplaced)).Bind(2, static_cast<int64_t>(kWriting));
+    s.Bind(3, now - kAbandonedAfterSeconds);
+    while (s.Step()) left.emplace_back(s.Int(0), s.Int(1));
+  }
+  for (const auto& [first, last] : left) DeleteBatch(c, first, last);
+  auto orphans = c.Prepare(
+      "SELECT id FROM gedcoms g WHERE pending <> 0 AND NOT EXISTS (SELECT 1 FROM batches b WHERE b.gedcom_id = g.id)");
+  std::vector<Id> files;
+  while (orphans.Step()) files.push_back(orphans.Int(0));
+  for (Id id : files) {
+    auto drop = c.Prepare("DELETE FROM gedcoms WHERE id = ?1 AND pending <> 0");
+    drop.Bind(1, id);
+    drop.Run();
+  }
+}
+
+// Deletes a batch that will not be shown, and its file when it was new;
+// what a failure leaves stays hidden until the next upload deletes it.
+void DiscardQuietly(SqliteConnection& c, Id first, Id last, int64_t now) {
+  try {
+    DeleteBatch(c, first, last);
+    SweepBatches(c, now);
+  } catch (...) {
+  }
+}
+
+// The rows derived from one batch's individuals: per surname, the years and
+// places of each, packed.
+class DerivedRows {
+public:
+  DerivedRows(Id batch, Id accountId, PrivacyRule privacy) : batch_(batch), accountId_(accountId), privacy_(privacy) {}
+
+  void Add(const std::string& key, const std::string& lastName, std::optional<int> birth, std::optional<int> death,
+           std::optional<Id> birthPlace, std::optional<Id> deathPlace) {
+    auto [found, created] = surnames_.try_emplace(key);
+    Surname& s = found->second;
+    if (created || lastName < s.lastName) s.lastName = lastName;
+    AppendPerson(s.people, birth, death, birthPlace, deathPlace);
+    // Those shown today, counted; the earliest birth of those left out.
+    if (privacy_.Hides(birth, death.has_value())) {
+      if (!s.hiddenMinBirth || *birth < *s.hiddenMinBirth) s.hiddenMinBirth = birth;
+      return;
+    }
+    ++s.n;
+    for (const std::optional<int>& year : {birth, death && *death != 0 ? death : std::nullopt}) {
+      if (!year) continue;
+      if (!s.minYear || *year < *s.minYear) s.minYear = year;
+      if (!s.maxYear || *year > *s.maxYear) s.maxYear = year;
+    }
+  }
+
+  size_t Count() const { return surnames_.size(); }
+
+  // Writes the i-th row (of Count()), in the order of the table's key.
+  void Write(SqliteConnection& c, size_t i) {
+    if (!insert_) {
+      insert_ = std::make_unique<SqliteStatement>(
+          c.handle(),
+          "INSERT INTO surname_people(last_name_key, batch, account_id, last_name, n, min_year, max_year, "
+          "hidden_min_birth, people) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+      for (const auto& entry : surnames_) order_.push_back(&entry);
+      std::sort(order_.begin(), order_.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    }
+    const auto& [key, s] = *order_[i];
+    insert_->Reset();
+    insert_->Bind(1, key).Bind(2, batch_).Bind(3, accountId_).Bind(4, s.lastName);
+    insert_->Bind(5, s.n).Bind(6, s.minYear).Bind(7, s.maxYear).Bind(8, s.hiddenMinBirth);
+    insert_->BindBlob(9, s.people);
+    insert_->Run();
+  }
+
+  void Finish() { insert_.reset(); }
+
+private:
+  struct Surname {
+    std::string lastName, people;
+    int64_t n = 0;
+    std::optional<int> minYear, maxYear, hiddenMinBirth;
+  };
+  Id batch_, accountId_;
+  PrivacyRule privacy_;
+  std::unordered_map<std::string, Surname> surnames_;
+  std::vector<const std::pair<const std::string, Surname>*> order_;
+  std::unique_ptr<SqliteStatement> insert_;
+};
+
+}  // namespace
+
+// ---- hidden batches
+
+HiddenBatches ReadHiddenBatches(SqliteConnection& c) {
+  HiddenBatches hidden;
+  auto s = c.Prepare("SELECT first_id, last_id FROM batches WHERE state <> 1");
+  while (s.Step()) hidden.ranges.emplace_back(s.Int(0), s.Int(1));
+  return hidden;
+}
+
+std::string HiddenBatches::IndividualsOutside(const std::string& idColumn) const {
+  std::string out;
+  for (const auto& [first, last] : ranges) {
+    out += " AND " + idColumn + " NOT BETWEEN " + std::to_string(first) + " AND " + std::to_string(last);
+  }
+  return out;
+}
+
+std::string HiddenBatches::BatchesOtherThan(const std::string& batchColumn) const {
+  if (ranges.empty()) return "";
+  std::string out = " AND " + batchColumn + " NOT IN (";
+  for (size_t i = 0; i < ranges.size(); ++i) out += (i ? ", " : "") + std::to_string(ranges[i].first);
+  return out + ")";
+}
+
+void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy) {
+  c.Execute("DELETE FROM surname_people");
+  auto s = c.Prepare(
+      "SELECT b.first_id, i.account_id, i.last_name_key, i.last_name, i.birth_year, i.death_year, "
+      "i.birth_place_id, i.death_place_id FROM batches b JOIN individuals i ON i.gedcom_id = b.gedcom_id "
+      "AND i.id BETWEEN b.first_id AND b.last_id WHERE b.state = 1 ORDER BY b.first_id");
+  std::optional<DerivedRows> rows;
+  Id batch = 0;
+  auto flush = [&] {
+    if (!rows) return;
+    for (size_t i = 0; i < rows->Count(); ++i) rows->Write(c, i);
+    rows->Finish();
+  };
+  while (s.Step()) {
+    if (!rows || s.Int(0) != batch) {
+      flush();
+      batch = s.Int(0);
+      rows.emplace(batch, s.Int(1), privacy);
+    }
+    rows->Add(s.Text(2), s.Text(3), OptionalYear(s, 4), OptionalYear(s, 5), s.OptionalInt(6), s.OptionalInt(7));
+  }
+  flush();
 }
 
 // ---- shared files
@@ -52,93 +277,172 @@ StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
                                         const std::vector<SummaryIndividual>& individuals, int64_t now,
                                         PrivacyRule privacy, int64_t maxFiles) {
   BorrowedConnection c(*this);
-  SqliteTransaction transaction(*c);
+  SweepBatches(*c, now);
   StoreResult result;
-  if (requestedId > 0) {
-    auto owner = c->Prepare("SELECT account_id FROM gedcoms WHERE id = ?1");
-    owner.Bind(1, requestedId);
-    if (owner.Step()) {
-      if (owner.Int(0) != accountId) {
-        result.outcome = StoreOutcome::OtherAccount;
+  const int64_t count = static_cast<int64_t>(individuals.size());
+  Id first = 0;
+  {
+    SqliteTransaction transaction(*c);
+    if (requestedId > 0) {
+      auto owner = c->Prepare("SELECT account_id, pending FROM gedcoms WHERE id = ?1");
+      owner.Bind(1, requestedId);
+      if (owner.Step()) {
+        if (owner.Int(0) != accountId) {
+          result.outcome = StoreOutcome::OtherAccount;
+          return result;  // rolled back: nothing was written
+        }
+        if (owner.Int(1) == 0) {
+          result.outcome = StoreOutcome::Replaced;
+          result.gedcomId = requestedId;
+        }
+      }
+    }
+    if (result.outcome != StoreOutcome::Replaced) {
+      auto files = c->Prepare("SELECT COUNT(*) FROM gedcoms WHERE account_id = ?1 AND pending <> ?2");
+      files.Bind(1, accountId).Bind(2, kForgotten);
+      files.Step();
+      if (files.Int(0) >= maxFiles) {
+        result.outcome = StoreOutcome::TooManyFiles;
         return result;  // rolled back: nothing was written
       }
-      result.outcome = StoreOutcome::Replaced;
-      result.gedcomId = requestedId;
+      auto insert = c->Prepare(
+          "INSERT INTO gedcoms(account_id, uploaded, individual_count, pending) VALUES (?1, ?2, ?3, ?4)");
+      insert.Bind(1, accountId).Bind(2, now).Bind(3, count).Bind(4, kNewFile);
+      insert.Run();
+      result.outcome = StoreOutcome::Created;
+      result.gedcomId = c->LastInsertId();
     }
+    // An empty summary still takes one id, so that every batch has its own.
+    first = ReserveIndividualIds(*c, std::max<int64_t>(count, 1));
+    auto batch = c->Prepare(
+        "INSERT INTO batches(first_id, last_id, gedcom_id, state, started) VALUES (?1, ?2, ?3, ?4, ?5)");
+    batch.Bind(1, first).Bind(2, first + std::max<int64_t>(count, 1) - 1).Bind(3, result.gedcomId);
+    batch.Bind(4, static_cast<int64_t>(kWriting)).Bind(5, now);
+    batch.Run();
+    transaction.Commit();
   }
-  if (result.outcome == StoreOutcome::Replaced) {
-    for (const char* sql : {"DELETE FROM individuals WHERE gedcom_id = ?1",
-                            "DELETE FROM name_counts WHERE gedcom_id = ?1",
-                            "DELETE FROM place_counts WHERE gedcom_id = ?1"}) {
-      auto wipe = c->Prepare(sql);
-      wipe.Bind(1, result.gedcomId);
-      wipe.Run();
-    }
-    auto update = c->Prepare("UPDATE gedcoms SET uploaded = ?2, individual_count = ?3 WHERE id = ?1");
-    update.Bind(1, result.gedcomId).Bind(2, now).Bind(3, static_cast<int64_t>(individuals.size()));
-    update.Run();
-  } else {
-    auto count = c->Prepare("SELECT COUNT(*) FROM gedcoms WHERE account_id = ?1");
-    count.Bind(1, accountId);
-    count.Step();
-    if (count.Int(0) >= maxFiles) {
-      result.outcome = StoreOutcome::TooManyFiles;
-      return result;  // rolled back: nothing was written
-    }
-    auto insert = c->Prepare("INSERT INTO gedcoms(account_id, uploaded, individual_count) VALUES (?1, ?2, ?3)");
-    insert.Bind(1, accountId).Bind(2, now).Bind(3, static_cast<int64_t>(individuals.size()));
-    insert.Run();
-    result.outcome = StoreOutcome::Created;
-    result.gedcomId = c->LastInsertId();
-  }
+  const Id last = first + std::max<int64_t>(count, 1) - 1;
 
-  auto findPlace = c->Prepare("SELECT id FROM places WHERE text = ?1");
-  auto addPlace = c->Prepare("INSERT INTO places(text, key) VALUES (?1, ?2)");
-  std::unordered_map<std::string, Id> placeIds;
-  auto placeId = [&](const std::string& place) -> std::optional<Id> {
-    if (place.empty()) return std::nullopt;
-    if (auto found = placeIds.find(place); found != placeIds.end()) return found->second;
-    Id id = 0;
-    findPlace.Reset();
-    findPlace.Bind(1, place);
-    if (findPlace.Step()) {
-      id = findPlace.Int(0);
+  std::optional<std::pair<Id, Id>> replaced;
+  bool tooManyFiles = false;
+  try {
+    {
+      WithoutSyncing unsynced(*c);
+      // Places: the texts are shared by every file, found or added.
+      std::vector<const std::string*> texts;
+      std::unordered_map<std::string, Id> placeIds;
+      for (const SummaryIndividual& i : individuals) {
+        for (const std::string* place : {&i.birthPlace, &i.deathPlace}) {
+          if (!place->empty() && placeIds.emplace(*place, 0).second) texts.push_back(place);
+        }
+      }
+      {
+        auto find = c->Prepare("SELECT id FROM places WHERE text = ?1");
+        auto add = c->Prepare("INSERT INTO places(text, key) VALUES (?1, ?2)");
+        InShortTransactions(*c, texts.size(), [&](size_t k) {
+          const std::string& text = *texts[k];
+          find.Reset();
+          find.Bind(1, text);
+          if (find.Step()) {
+            placeIds[text] = find.Int(0);
+            return;
+          }
+          add.Reset();
+          add.Bind(1, text).Bind(2, ContainsKey(text));
+          add.Run();
+          placeIds[text] = c->LastInsertId();
+        });
+      }
+      auto placeId = [&](const std::string& place) -> std::optional<Id> {
+        if (place.empty()) return std::nullopt;
+        return placeIds.at(place);
+      };
+
+      // Individuals, in the order of the name index, so that each
+      // transaction writes into few of its pages; their ids follow that order.
+      std::vector<size_t> order(individuals.size());
+      std::iota(order.begin(), order.end(), size_t{0});
+      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return individuals[a].lastNameKey < individuals[b].lastNameKey;
+      });
+      {
+        auto insert = c->Prepare(
+            "INSERT INTO individuals(id, gedcom_id, account_id, xref, last_name, last_name_key, first_names, "
+            "first_names_key, birth_year, birth_place_id, death_year, death_place_id) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+        InShortTransactions(*c, order.size(), [&](size_t k) {
+          const SummaryIndividual& i = individuals[order[k]];
+          insert.Reset();
+          insert.Bind(1, first + static_cast<Id>(k)).Bind(2, result.gedcomId).Bind(3, accountId);
+          insert.Bind(4, i.xref).Bind(5, i.lastName).Bind(6, i.lastNameKey).Bind(7, i.firstNames);
+          insert.Bind(8, i.firstNamesKey).Bind(9, i.birthYear).Bind(10, placeId(i.birthPlace));
+          insert.Bind(11, i.deathYear).Bind(12, placeId(i.deathPlace));
+          insert.Run();
+        });
+      }
+
+      DerivedRows derived(first, accountId, privacy);
+      for (const SummaryIndividual& i : individuals) {
+        derived.Add(i.lastNameKey, i.lastName, i.birthYear, i.deathYear, placeId(i.birthPlace),
+                    placeId(i.deathPlace));
+      }
+      InShortTransactions(*c, derived.Count(), [&](size_t k) { derived.Write(*c, k); });
+      derived.Finish();
+    }
+
+    // Shown, and the file's previous batch hidden, in one short transaction.
+    SqliteTransaction transaction(*c);
+    auto state = c->Prepare("SELECT state FROM batches WHERE first_id = ?1");
+    state.Bind(1, first);
+    if (!state.Step() || state.Int(0) != kWriting) throw std::runtime_error("The upload's batch was abandoned");
+    state.Reset();
+    if (result.outcome == StoreOutcome::Created) {
+      auto files = c->Prepare("SELECT COUNT(*) FROM gedcoms WHERE account_id = ?1 AND pending = 0");
+      files.Bind(1, accountId);
+      files.Step();
+      tooManyFiles = files.Int(0) >= maxFiles;
     } else {
-      addPlace.Reset();
-      addPlace.Bind(1, place).Bind(2, ContainsKey(place));
-      addPlace.Run();
-      id = c->LastInsertId();
+      auto file = c->Prepare("SELECT 1 FROM gedcoms WHERE id = ?1 AND pending = 0");
+      file.Bind(1, result.gedcomId);
+      if (!file.Step()) throw std::runtime_error("The file was forgotten while it was uploaded");
+      auto previous = c->Prepare("SELECT first_id, last_id FROM batches WHERE gedcom_id = ?1 AND state = ?2");
+      previous.Bind(1, result.gedcomId).Bind(2, static_cast<int64_t>(kShown));
+      if (previous.Step()) replaced.emplace(previous.Int(0), previous.Int(1));
+      previous.Reset();
+      auto hide = c->Prepare("UPDATE batches SET state = ?3 WHERE gedcom_id = ?1 AND state = ?2");
+      hide.Bind(1, result.gedcomId).Bind(2, static_cast<int64_t>(kShown)).Bind(3, static_cast<int64_t>(kReplaced));
+      hide.Run();
     }
-    placeIds.emplace(place, id);
-    return id;
-  };
-
-  auto insert = c->Prepare(
-      "INSERT INTO individuals(gedcom_id, account_id, xref, last_name, last_name_key, first_names, "
-      "first_names_key, birth_year, birth_place_id, death_year, death_place_id) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-  for (const SummaryIndividual& i : individuals) {
-    insert.Reset();
-    insert.Bind(1, result.gedcomId).Bind(2, accountId).Bind(3, i.xref).Bind(4, i.lastName);
-    insert.Bind(5, i.lastNameKey).Bind(6, i.firstNames).Bind(7, i.firstNamesKey);
-    insert.Bind(8, i.birthYear ? std::optional<int64_t>(*i.birthYear) : std::nullopt);
-    insert.Bind(9, placeId(i.birthPlace));
-    insert.Bind(10, i.deathYear ? std::optional<int64_t>(*i.deathYear) : std::nullopt);
-    insert.Bind(11, placeId(i.deathPlace));
-    insert.Run();
+    if (!tooManyFiles) {
+      auto file = c->Prepare("UPDATE gedcoms SET uploaded = ?2, individual_count = ?3, pending = 0 WHERE id = ?1");
+      file.Bind(1, result.gedcomId).Bind(2, now).Bind(3, count);
+      file.Run();
+      auto show = c->Prepare("UPDATE batches SET state = ?2 WHERE first_id = ?1");
+      show.Bind(1, first).Bind(2, static_cast<int64_t>(kShown));
+      show.Run();
+      transaction.Commit();
+    }
+  } catch (...) {
+    DiscardQuietly(*c, first, last, now);
+    throw;
   }
-  c->Execute(NameCountsFill("WHERE gedcom_id = " + std::to_string(result.gedcomId),
-                            std::to_string(privacy.bornAfter)));
-  RefreshAccountCounts(*c, "WHERE account_id = " + std::to_string(accountId));
-  c->Execute(PlaceCountsFill("WHERE gedcom_id = " + std::to_string(result.gedcomId),
-                             std::to_string(privacy.bornAfter)));
-  transaction.Commit();
+  if (tooManyFiles) {
+    DiscardQuietly(*c, first, last, now);
+    return {StoreOutcome::TooManyFiles, 0};
+  }
+  if (replaced) {
+    try {
+      DeleteBatch(*c, replaced->first, replaced->second);
+    } catch (...) {
+      // Hidden already; the next upload deletes it.
+    }
+  }
   return result;
 }
 
 std::vector<Id> SqliteStorage::GedcomIds(Id accountId) {
   BorrowedConnection c(*this);
-  auto s = c->Prepare("SELECT id FROM gedcoms WHERE account_id = ?1 ORDER BY id");
+  auto s = c->Prepare("SELECT id FROM gedcoms WHERE account_id = ?1 AND pending = 0 ORDER BY id");
   s.Bind(1, accountId);
   std::vector<Id> out;
   while (s.Step()) out.push_back(s.Int(0));
@@ -147,31 +451,51 @@ std::vector<Id> SqliteStorage::GedcomIds(Id accountId) {
 
 void SqliteStorage::ForgetGedcomsExcept(Id accountId, const std::vector<Id>& keep) {
   BorrowedConnection c(*this);
-  SqliteTransaction transaction(*c);
   std::vector<Id> forget;
   {
-    auto s = c->Prepare("SELECT id FROM gedcoms WHERE account_id = ?1");
-    s.Bind(1, accountId);
-    while (s.Step()) {
-      const Id id = s.Int(0);
-      if (std::find(keep.begin(), keep.end(), id) == keep.end()) forget.push_back(id);
+    SqliteTransaction transaction(*c);
+    {
+      auto s = c->Prepare("SELECT id FROM gedcoms WHERE account_id = ?1 AND pending = 0");
+      s.Bind(1, accountId);
+      while (s.Step()) {
+        const Id id = s.Int(0);
+        if (std::find(keep.begin(), keep.end(), id) == keep.end()) forget.push_back(id);
+      }
     }
+    if (forget.empty()) return;
+    // Gone at once for the searches and the lists; the rows are deleted after.
+    auto questions = c->Prepare(
+        "UPDATE questions SET status = ?2, gedcom_id = NULL WHERE gedcom_id = ?1 AND status = ?3");
+    auto gedcom = c->Prepare("UPDATE gedcoms SET pending = ?2 WHERE id = ?1");
+    auto batches = c->Prepare("UPDATE batches SET state = ?2 WHERE gedcom_id = ?1");
+    for (Id id : forget) {
+      questions.Reset();
+      questions.Bind(1, id).Bind(2, static_cast<int64_t>(QuestionStatus::Unavailable));
+      questions.Bind(3, static_cast<int64_t>(QuestionStatus::Waiting));
+      questions.Run();
+      gedcom.Reset();
+      gedcom.Bind(1, id).Bind(2, kForgotten);
+      gedcom.Run();
+      batches.Reset();
+      batches.Bind(1, id).Bind(2, static_cast<int64_t>(kReplaced));
+      batches.Run();
+    }
+    transaction.Commit();
   }
-  auto questions = c->Prepare(
-      "UPDATE questions SET status = ?2, gedcom_id = NULL WHERE gedcom_id = ?1 AND status = ?3");
-  // Its individuals and their counts go with the file (ON DELETE CASCADE).
-  auto gedcom = c->Prepare("DELETE FROM gedcoms WHERE id = ?1");
   for (Id id : forget) {
-    questions.Reset();
-    questions.Bind(1, id).Bind(2, static_cast<int64_t>(QuestionStatus::Unavailable));
-    questions.Bind(3, static_cast<int64_t>(QuestionStatus::Waiting));
-    questions.Run();
-    gedcom.Reset();
+    std::vector<std::pair<Id, Id>> ranges;
+    {
+      auto s = c->Prepare("SELECT first_id, last_id FROM batches WHERE gedcom_id = ?1");
+      s.Bind(1, id);
+      while (s.Step()) ranges.emplace_back(s.Int(0), s.Int(1));
+    }
+    for (const auto& [first, last] : ranges) DeleteBatch(*c, first, last);
+    // What is left of it (individuals of a batch being written) goes with
+    // the file (ON DELETE CASCADE).
+    auto gedcom = c->Prepare("DELETE FROM gedcoms WHERE id = ?1");
     gedcom.Bind(1, id);
     gedcom.Run();
   }
-  if (!forget.empty()) RefreshAccountCounts(*c, "WHERE account_id = " + std::to_string(accountId));
-  transaction.Commit();
 }
 
 }  // namespace kt::server

@@ -1,9 +1,11 @@
 // A server killed in the middle of storing an upload: at the next start the
-// database opens, the earlier summary is whole and nothing of the new one shows.
+// database opens, the earlier summary is whole and nothing of the new one
+// shows, though a part of its rows was written.
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 #include <signal.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -40,12 +42,6 @@ std::vector<std::string> FirstNames(TestClient& client) {
   return names;
 }
 
-uintmax_t FileSize(const fs::path& path) {
-  std::error_code error;
-  const uintmax_t size = fs::file_size(path, error);
-  return error ? 0 : size;
-}
-
 }  // namespace
 
 TEST(ServerCrash, KilledDuringAnUploadKeepsThePreviousSummary) {
@@ -68,17 +64,26 @@ TEST(ServerCrash, KilledDuringAnUploadKeepsThePreviousSummary) {
     gedcomId = doc.document_element().attribute("gedcomid").as_llong();
     ASSERT_GT(gedcomId, 0) << first.body;
 
-    // A million individuals take seconds to store; the kill comes while the
-    // transaction is writing its pages.
+    // A million individuals take seconds to store; the kill comes when a
+    // part of them is written, before they are shown.
     const std::string big = Gzip(Summary(gedcomId, 1'000'000, "LUC"), 1);
-    const fs::path wal = fs::path(db.string() + "-wal");
-    const uintmax_t before = FileSize(wal);
     HttpReply reply;
-    std::thread upload([&] { reply = alice.Post("/uploadgedcom/uploadfile.asp", big); });
+    std::atomic<bool> uploading{true};
+    std::thread upload([&] {
+      reply = alice.Post("/uploadgedcom/uploadfile.asp", big);
+      uploading = false;
+    });
+    kt::server::SqliteConnection watch(db.string());
+    auto written = watch.Prepare(
+        "SELECT COUNT(*) FROM batches b JOIN individuals i ON i.id BETWEEN b.first_id AND b.last_id WHERE b.state = 0");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (FileSize(wal) < before + (8u << 20) && std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
+      written.Reset();
+      written.Step();
+      if (written.Int(0) > 200000 || !uploading || std::chrono::steady_clock::now() > deadline) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    written.Reset();
     EXPECT_EQ(server.Stop(SIGKILL), -SIGKILL);
     upload.join();
     ASSERT_EQ(reply.status, 0) << "the upload finished before the kill: " << reply.body.substr(0, 200);

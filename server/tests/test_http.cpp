@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,6 +22,7 @@
 
 #include "kintrail/platform/text.h"
 #include "server_process.h"
+#include "sqlite_connection.h"
 
 using namespace kt::server::testing;
 namespace fs = std::filesystem;
@@ -904,4 +907,75 @@ TEST_F(ServerHttp, QuotasAreAnsweredWithTheirCodes) {
   const std::string question = Xml(bob.Post("/question/getquestions.asp", "")).rows().child("row").attribute("questionid").value();
   EXPECT_EQ(Xml(bob.Post("/question/deletequestion.asp", "<params questionid='" + question + "'/>")).error(), 0);
   EXPECT_EQ(Xml(bob.Post("/question/askgedcomquestion.asp", ask)).error(), 0);
+}
+
+// A large summary is stored a short transaction at a time: other accounts
+// log in (a write) and search while it is stored, and a search sees the
+// earlier summary or the new one whole, never a part of it.
+TEST_F(ServerHttp, LoginsAndSearchesGoOnWhileALargeSummaryIsStored) {
+  AddUser("alice");
+  AddUser("bob", "Lyon");
+  AddUser("carol", "Lyon");
+  Start();
+  TestClient alice = LoggedIn("alice");
+  const long long id = GedcomId(alice.Post(
+      "/uploadgedcom/uploadfile.asp",
+      Gzip(Summary(0, Person("I1", "JEAN", 1801) + Person("I2", "JEAN", 1802) + Person("I3", "JEAN", 1803)))));
+  ASSERT_GT(id, 0);
+  constexpr int kPeople = 200000;
+  std::string people;
+  people.reserve(kPeople * 64u);
+  for (int i = 0; i < kPeople; ++i) people += Person("I" + std::to_string(i), "LUC", 1700 + i % 200);
+  const std::string big = Gzip(Summary(static_cast<int>(id), people), 1);
+
+  std::atomic<bool> storing{true};
+  HttpReply stored;
+  std::thread upload([&] {
+    stored = alice.Post("/uploadgedcom/uploadfile.asp", big);
+    storing = false;
+  });
+  // From when its rows are being written.
+  {
+    kt::server::SqliteConnection watch((dir_ / "kintrail.db").string());
+    auto writing = watch.Prepare("SELECT COUNT(*) FROM batches WHERE state = 0");
+    for (;;) {
+      writing.Reset();
+      writing.Step();
+      if (writing.Int(0) > 0 || !storing) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  std::mutex mutex;
+  std::vector<std::string> failures;
+  std::set<std::string> counts;
+  std::atomic<int> loginsWhileStoring{0};
+  auto others = [&](const std::string& login) {
+    while (storing) {
+      TestClient client(server_->Port());
+      const HttpReply reply = client.Connect(login, "password-" + login);
+      const bool during = storing;
+      Xml found(client.Post("/worldsearch/searchgenealogists.asp", GenealogistSearch("DUPONT")));
+      std::lock_guard lock(mutex);
+      if (Xml(reply).error() != 0 || client.Cookie().empty()) {
+        failures.push_back(login + ": " + reply.body.substr(0, 200));
+      } else if (during) {
+        ++loginsWhileStoring;
+      }
+      counts.insert(found.rows().child("row").attribute("lastnamecount").value());
+    }
+  };
+  std::thread bob(others, "bob"), carol(others, "carol");
+  upload.join();
+  bob.join();
+  carol.join();
+
+  EXPECT_EQ(GedcomId(stored), id) << stored.body;
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  // A login waiting for one long transaction ends with it, one a thread at
+  // most; more mean logins were written between the upload's transactions.
+  EXPECT_GE(loginsWhileStoring.load(), 3);
+  for (const std::string& count : counts) EXPECT_TRUE(count == "3" || count == "200000") << count;
+  EXPECT_EQ(Xml(alice.Post("/worldsearch/searchgenealogists.asp", GenealogistSearch("DUPONT")))
+                .rows().child("row").attribute("lastnamecount").value(), std::string("200000"));
 }

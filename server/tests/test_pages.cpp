@@ -481,3 +481,99 @@ TEST_F(ServerPages, YearRangesCountEachIndividualOnce) {
     EXPECT_EQ(text, c.expected) << c.min << "-" << c.max;
   }
 }
+
+// A summary stored in many short transactions: whatever stops it half-way
+// (here a row the database refuses) leaves the file as it was, and what
+// could not be cleaned up at once stays out of sight until an upload after
+// it deletes it.
+TEST(ServerStorage, AnUploadStoppedHalfWayLeavesThePreviousSummary) {
+  const PrivacyRule privacy{1926};
+  auto people = [](int count, const std::string& firstNames, const std::string& lastName) {
+    std::vector<SummaryIndividual> out;
+    for (int i = 0; i < count; ++i) {
+      out.push_back({"I" + std::to_string(i), lastName, lastName, firstNames, firstNames, 1700 + i % 200,
+                     std::nullopt, "PARIS", ""});
+    }
+    return out;
+  };
+  // Refuses a row derived from the new summary, written after its individuals.
+  const std::string refuseRow =
+      "CREATE TRIGGER refuse_row BEFORE INSERT ON surname_people WHEN NEW.last_name_key = 'BOOM' "
+      "BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+  const std::string refuseDelete =
+      "CREATE TRIGGER refuse_delete BEFORE DELETE ON individuals BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+  // A writer that dies leaves its batch as it was being written.
+  const std::string writerDies =
+      "CREATE TRIGGER writer_dies BEFORE UPDATE OF state ON batches BEGIN SELECT RAISE(ABORT, 'gone'); END;";
+  const struct {
+    const char* name;
+    bool replacing;
+    std::string triggers;
+    int64_t leftUntil;  // the time of the first upload after which nothing is left (0: at once)
+  } cases[] = {
+      {"replacing, cleaned up at once", true, refuseRow, 0},
+      {"new file, cleaned up at once", false, refuseRow, 0},
+      {"rows that could not be deleted go with the next upload", true, refuseRow + refuseDelete, 20},
+      {"a new file's batch abandoned while written goes ten minutes later", false, refuseRow + writerDies, 20 + 601},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = fs::current_path() / "stopped_upload";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "kintrail.db").string();
+    SqliteStorage storage(path);
+    ASSERT_TRUE(storage.CreateAccount({0, "alice", "x", "Paris", "FR", 48.85, 2.35, 1}));
+    const Id kept = storage.StoreSummary(1, 0, people(3, "JEAN", "DUPONT"), 10, privacy).gedcomId;
+    SqliteConnection raw(path);
+    raw.Execute(c.triggers);
+    std::vector<SummaryIndividual> big = people(50000, "LUC", "DUPONT");
+    big.push_back({"X", "BOOM", "BOOM", "", "", 1800, std::nullopt, "PARIS", ""});
+    EXPECT_THROW(storage.StoreSummary(1, c.replacing ? kept : 0, big, 20, privacy), SqliteError);
+
+    auto count = [&](const std::string& sql) {
+      auto s = raw.Prepare(sql);
+      s.Step();
+      return s.Int(0);
+    };
+    auto shows = [&](int64_t expected) {
+      const auto found = storage.SearchGenealogists({"DUPONT", {}, privacy}, 0, 10);
+      ASSERT_EQ(found.rows.size(), 1u);
+      EXPECT_EQ(found.rows[0].count, expected);
+      EXPECT_EQ(storage.SearchGenealogists({"DUPONT", {1700, 1750}, privacy}, 0, 10).rows[0].count,
+                std::min<int64_t>(expected, 3));
+      EXPECT_EQ(storage.SearchIndividuals({"DUPONT", 1, "", std::nullopt, {}, privacy}, 0, 10).total, expected);
+      EXPECT_EQ(storage.SearchLocations({"DUPONT", "", "", 0, {}, privacy}, 0, 10).rows[0].count, expected);
+      EXPECT_EQ(storage.SearchLocations({"DUPONT", "LUC", "", 0, {}, privacy}, 0, 10).rows.size(), 0u);
+      EXPECT_EQ(storage.GedcomIds(1), std::vector<Id>{kept});
+      EXPECT_EQ(storage.Stats().individuals, expected);
+      EXPECT_EQ(storage.Stats().gedcoms, 1);
+    };
+    shows(3);
+    if (count("SELECT COUNT(*) FROM individuals") > 3) {
+      EXPECT_FALSE(storage.FindIndividual(count("SELECT MAX(id) FROM individuals")));
+    }
+    raw.Execute("DROP TRIGGER IF EXISTS refuse_row; DROP TRIGGER IF EXISTS refuse_delete; "
+                "DROP TRIGGER IF EXISTS writer_dies;");
+    if (c.leftUntil == 0) {
+      EXPECT_EQ(count("SELECT COUNT(*) FROM individuals"), 3);
+      EXPECT_EQ(count("SELECT COUNT(*) FROM surname_people"), 1);
+    } else {
+      EXPECT_GT(count("SELECT COUNT(*) FROM individuals"), 3);
+      // An upload before that time leaves it; one at that time deletes it.
+      if (c.leftUntil > 20) {
+        storage.StoreSummary(1, kept, people(3, "JEAN", "DUPONT"), c.leftUntil - 1, privacy);
+        EXPECT_GT(count("SELECT COUNT(*) FROM individuals"), 3);
+      }
+      storage.StoreSummary(1, kept, people(3, "JEAN", "DUPONT"), c.leftUntil, privacy);
+      EXPECT_EQ(count("SELECT COUNT(*) FROM individuals"), 3);
+      EXPECT_EQ(count("SELECT COUNT(*) FROM gedcoms"), 1);
+    }
+    shows(3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM batches"), 1);
+    // Once the database takes it, the same upload replaces the file.
+    EXPECT_EQ(storage.StoreSummary(1, kept, big, 30 + c.leftUntil, privacy).outcome, StoreOutcome::Replaced);
+    EXPECT_EQ(storage.SearchGenealogists({"DUPONT", {}, privacy}, 0, 10).rows[0].count, 50000);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM individuals"), 50001);
+  }
+}
