@@ -45,6 +45,7 @@ std::optional<Id> PostgresStorage::CreateAccount(const AccountRecord& a) {
 }
 
 std::optional<AccountRecord> PostgresStorage::FindAccountByLogin(const std::string& login) {
+  if (!PgStorableText(login)) return std::nullopt;
   PgBorrowed c(*this);
   PgParams p;
   const auto r = c->Query(std::string(kAccountColumns) + "WHERE lower(login) = lower(" + p.Add(login) + "::text COLLATE \"C\")", p);
@@ -83,6 +84,7 @@ void PostgresStorage::CreateSession(const SessionRecord& s) {
 }
 
 std::optional<SessionRecord> PostgresStorage::FindSession(const std::string& digest) {
+  if (!PgStorableText(digest)) return std::nullopt;
   PgBorrowed c(*this);
   PgParams p;
   const auto r = c->Query(
@@ -161,6 +163,7 @@ void PostgresStorage::AddTowns(const std::vector<Town>& towns) {
 }
 
 std::optional<Town> PostgresStorage::FindTown(const std::string& nameKey, const std::string& country) {
+  if (!PgStorableText(nameKey) || !PgStorableText(country)) return std::nullopt;
   PgBorrowed c(*this);
   PgParams p;
   const std::string key = p.Add(nameKey);

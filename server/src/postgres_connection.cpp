@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include "kintrail/platform/text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -221,6 +223,10 @@ CopyRows& CopyRows::Real(double value) {
 void CopyRows::EndRow() {
   data_ += '\n';
   rowStarted_ = false;
+}
+
+bool PgStorableText(std::string_view text) {
+  return text.find('\0') == std::string_view::npos && kt::IsValidUtf8(text);
 }
 
 // ---- transactions

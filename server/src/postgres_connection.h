@@ -106,6 +106,10 @@ private:
   bool copyFailed_ = false;
 };
 
+// Whether PostgreSQL can hold `text` in a text column: valid UTF-8 without
+// NUL. Whatever is not can match nothing stored.
+bool PgStorableText(std::string_view text);
+
 // Rows in COPY's text form: fields escaped, \N for no value.
 class CopyRows {
 public:

@@ -368,6 +368,10 @@ TEST_P(ServerPages, RegistrationPlacesTheTownAndRefusesBadFields) {
       {"login=henri&password=short&town=Lyon&country=FR", 400, "8 to 128"},
       {"login=henri&password=long+enough&town=Atlantis&country=FR", 400, "was not found"},
       {"login=henri&password=long+enough&town=Lyon&country=France", 400, "two-letter"},
+      {"login=henri&password=long+enough&town=Lyon&country=%FF%FE", 400, "two-letter"},
+      {"login=henri&password=long+enough&town=Ly%00on&country=FR", 400, "cannot be used"},
+      {"login=henri&password=long+enough&town=Ly%FFon&country=FR&lat=45&lon=4", 400, "cannot be used"},
+      {"login=henri&password=long+enough&town=Ly%0Aon&country=FR&lat=45&lon=4", 400, "cannot be used"},
   };
   for (const Case& c : cases) {
     const PageResponse r = registerWith(c.form);
@@ -381,6 +385,10 @@ TEST_P(ServerPages, RegistrationPlacesTheTownAndRefusesBadFields) {
   ASSERT_TRUE(account);
   EXPECT_EQ(account->town, "Lyon");
   EXPECT_DOUBLE_EQ(*account->latitude, 45.74846);
+  // A login no account can have is simply not found, on either storage.
+  EXPECT_FALSE(storage_->FindAccountByLogin(std::string("gra\0ce", 6)));
+  EXPECT_FALSE(storage_->FindAccountByLogin("gr\xff\xfe"));
+  EXPECT_FALSE(storage_->FindTown(std::string("LY\0ON", 5), "FR"));
 
   const PageResponse link = handler_->Handle(PageRequest{"GET", "/web/_client/softlinks.asp?folder=register", "", "", ""});
   EXPECT_EQ(link.status, 302);
