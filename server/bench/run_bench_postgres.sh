@@ -33,8 +33,8 @@ cp "$KT_BENCH_DB" "$work/bench.db"
 "$build/bin/kintrail-server" --db "$work/bench.db" --gazetteer none stats | grep individuals
 echo "== migration"
 /usr/bin/time -f "migrate: %e s, %M KiB" "$build/bin/kintrail-server" migrate --from "sqlite:$work/bench.db" --to "$uri"
-$as_owner "$bindir/psql" -h "$work" -U kintrail -d postgres -qc "VACUUM ANALYZE" >/dev/null 2>&1 ||
-  "$bindir/psql" -h "$work" -U kintrail -d postgres -qc "VACUUM ANALYZE"
+psql=$(ls "$bindir/psql" /usr/lib/postgresql/*/bin/psql 2>/dev/null | head -1)
+"$psql" -h "$work" -U kintrail -d postgres -qc "VACUUM ANALYZE"
 
 start() {  # start DB LOG [EXTRA...]: a server in the background; prints its port
   db=$1 log=$2
