@@ -17,9 +17,13 @@ as_owner=""
 work=$(mktemp -d /tmp/kintrail-pgbench.XXXXXX)
 chmod 755 "$work"
 [ -n "$as_owner" ] && chown nobody "$work"
-pids=""
+stop_servers() {
+  for p in $(cat "$work/pids" 2>/dev/null); do kill "$p" 2>/dev/null; done
+  sleep 1
+  : >"$work/pids"
+}
 cleanup() {
-  for p in $pids; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
+  stop_servers
   $as_owner "$bindir/pg_ctl" -D "$work/data" -m fast -w stop >/dev/null 2>&1 || true
   rm -rf "$work"
 }
@@ -40,7 +44,7 @@ start() {  # start DB LOG [EXTRA...]: a server in the background; prints its por
   db=$1 log=$2
   shift 2
   "$build/bin/kintrail-server" --db "$db" --gazetteer none "$@" >"$work/$log" 2>/dev/null &
-  pids="$pids $!"
+  echo $! >>"$work/pids"
   for _ in $(seq 100); do grep -q listening "$work/$log" 2>/dev/null && break; sleep 0.1; done
   sed -n 's/.*127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/$log"
 }
@@ -75,8 +79,7 @@ for name in COMMON RARE NAME1 NAME2 NAME17 NAME345 NAME9999; do
   done
 done
 echo "searches compared: $same the same, $differ different"
-for p in $pids; do kill "$p"; wait "$p" 2>/dev/null || true; done
-pids=""
+stop_servers
 
 "$build/bin/server_bench_seed" "$uri" "$work/tokens" --sessions 200 >/dev/null
 export KT_TOKENS="$work/tokens"
@@ -93,6 +96,5 @@ for processes in 1 2; do
       KT_NAME=$name KT_YEARS=$years wrk -t2 -c8 -d"${seconds}s" --latency -s "$here/search.lua" "$url"
     done
   done
-  for p in $pids; do kill "$p"; wait "$p" 2>/dev/null || true; done
-  pids=""
+  stop_servers
 done

@@ -52,6 +52,46 @@ std::string Paging(PgParams& p, int64_t limit, int64_t offset) {
 PageOf<GenealogistRow> PostgresStorage::SearchGenealogists(const GenealogistQuery& q, int64_t offset,
                                                            int64_t limit) {
   PgBorrowed c(*this);
+  PageOf<GenealogistRow> page;
+  auto readRows = [&](const PgResult& r) {
+    for (int row = 0; row < r.Rows(); ++row) {
+      GenealogistRow g;
+      g.accountId = r.Int(row, 0);
+      g.login = r.Text(row, 1);
+      g.town = r.Text(row, 2);
+      g.latitude = r.OptionalDouble(row, 3);
+      g.longitude = r.OptionalDouble(row, 4);
+      g.lastName = r.Text(row, 5);
+      YearSpan(r, row, 6, g.minYear, g.maxYear);
+      g.count = r.Int(row, 10);
+      page.total = r.Int(row, 11);
+      page.rows.push_back(std::move(g));
+    }
+  };
+  if (q.years.IsAll()) {
+    // Without years the counts kept per account answer, unless they were
+    // made under a later cut-off or someone they leave out as living may
+    // have become visible since (then the individuals are counted afresh).
+    PgParams s;
+    const std::string key = s.Add(q.lastNameKey);
+    const auto summary = c->Query("SELECT COUNT(*) FILTER (WHERE n > 0), MIN(hidden_min_birth), MAX(cutoff) "
+                                  "FROM account_name_counts WHERE last_name_key = " + key,
+                                  s);
+    const bool stale = (!summary.IsNull(0, 1) && summary.Int(0, 1) <= q.privacy.bornAfter) ||
+                       (!summary.IsNull(0, 2) && summary.Int(0, 2) > q.privacy.bornAfter);
+    if (!stale) {
+      const int64_t total = summary.Int(0, 0);
+      PgParams k;
+      const std::string sql =
+          "SELECT g.account_id, a.login, a.town, a.latitude, a.longitude, g.last_name, g.min_birth, g.min_death, "
+          "g.max_birth, g.max_death, g.n, " + k.Add(total) + "::bigint FROM account_name_counts g "
+          "JOIN accounts a ON a.id = g.account_id WHERE g.last_name_key = " + k.Add(q.lastNameKey) +
+          " AND g.n > 0 ORDER BY g.n DESC, g.account_id" + Paging(k, limit, offset);
+      readRows(c->Query(sql, k));
+      page.total = total;
+      return page;
+    }
+  }
   PgParams p;
   const std::string matched = "SELECT i.account_id, i.last_name, i.birth_year, i.death_year FROM individuals i WHERE " +
                               IndividualFilter(p, q.lastNameKey, q.years, q.privacy);
@@ -65,20 +105,7 @@ PageOf<GenealogistRow> PostgresStorage::SearchGenealogists(const GenealogistQuer
       "MAX(NULLIF(m.death_year, 0)) AS max_death, COUNT(*) AS n FROM (" + matched + ") m GROUP BY m.account_id) g "
       "JOIN accounts a ON a.id = g.account_id ORDER BY g.n DESC, g.account_id" + Paging(p, limit, offset),
       p);
-  PageOf<GenealogistRow> page;
-  for (int row = 0; row < r.Rows(); ++row) {
-    GenealogistRow g;
-    g.accountId = r.Int(row, 0);
-    g.login = r.Text(row, 1);
-    g.town = r.Text(row, 2);
-    g.latitude = r.OptionalDouble(row, 3);
-    g.longitude = r.OptionalDouble(row, 4);
-    g.lastName = r.Text(row, 5);
-    YearSpan(r, row, 6, g.minYear, g.maxYear);
-    g.count = r.Int(row, 10);
-    page.total = r.Int(row, 11);
-    page.rows.push_back(std::move(g));
-  }
+  readRows(r);
   CountWhenPastTheEnd(*c, page, offset, "SELECT COUNT(DISTINCT m.account_id) FROM (" + matched + ") m", filterOnly);
   return page;
 }

@@ -97,6 +97,12 @@ private:
   std::unique_ptr<PgConnection> connection_;
 };
 
+// Counts again the account's individuals (every account's without one) by
+// surname into account_name_counts, hiding as living those born after
+// `cutoff` without a death. Run inside the transaction that changed them,
+// under the account's lock.
+void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int cutoff);
+
 // The advisory locks that serialise one account's writes across every
 // process, held to the end of the transaction.
 enum class AccountLock : int64_t { Files = 1, Asks = 2 };

@@ -16,6 +16,22 @@ std::string IdArray(const std::vector<Id>& ids) {
 
 }  // namespace
 
+void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int cutoff) {
+  PgParams p;
+  c.Query("DELETE FROM account_name_counts" + (accountId ? " WHERE account_id = " + p.Add(*accountId) : ""), p);
+  PgParams f;
+  const std::string cut = f.Add(cutoff);
+  const std::string visible = "(i.birth_year IS NULL OR i.birth_year <= " + cut + " OR i.death_year IS NOT NULL)";
+  c.Query("INSERT INTO account_name_counts(last_name_key, account_id, last_name, n, min_birth, min_death, max_birth, "
+          "max_death, hidden_min_birth, cutoff) SELECT i.last_name_key, g.account_id, MIN(i.last_name), COUNT(*) FILTER (WHERE " + visible + "), "
+              "MIN(i.birth_year) FILTER (WHERE " + visible + "), MIN(NULLIF(i.death_year, 0)) FILTER (WHERE " + visible +
+              "), MAX(i.birth_year) FILTER (WHERE " + visible + "), MAX(NULLIF(i.death_year, 0)) FILTER (WHERE " +
+              visible + "), MIN(i.birth_year) FILTER (WHERE NOT " + visible + "), " + cut +
+              " FROM individuals i JOIN gedcoms g ON g.id = i.gedcom_id" +
+              (accountId ? " WHERE g.account_id = " + f.Add(*accountId) : "") + " GROUP BY g.account_id, i.last_name_key",
+          f);
+}
+
 // ---- shared files
 
 // The summary is first copied into a staging table of this connection and
@@ -25,7 +41,7 @@ std::string IdArray(const std::vector<Id>& ids) {
 // readers see the old file until the commit.
 StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
                                           const std::vector<SummaryIndividual>& individuals, int64_t now,
-                                          PrivacyRule, int64_t maxFiles) {
+                                          PrivacyRule privacy, int64_t maxFiles) {
   PgBorrowed c(*this);
   c->Execute(
       "CREATE TEMP TABLE IF NOT EXISTS summary_staging(seq bigint, xref text COLLATE \"C\", "
@@ -130,6 +146,7 @@ StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
           "LEFT JOIN places bp ON md5(bp.text) = md5(s.birth_place) AND bp.text = s.birth_place "
           "LEFT JOIN places dp ON md5(dp.text) = md5(s.death_place) AND dp.text = s.death_place ORDER BY s.seq",
       p);
+  RefreshAccountNameCounts(*c, accountId, privacy.bornAfter);
   transaction.Commit();
   return result;
 }
@@ -156,7 +173,14 @@ void PostgresStorage::ForgetGedcomsExcept(Id accountId, const std::vector<Id>& k
                " AND gedcom_id IN (" + forgotten + ")",
            q);
   // Its individuals go with the file (ON DELETE CASCADE).
-  c->Query("DELETE FROM gedcoms WHERE id IN (" + forgotten + ")", p);
+  if (c->Query("DELETE FROM gedcoms WHERE id IN (" + forgotten + ")", p).Affected() > 0) {
+    // Counted again under the cut-off they were counted with (the earliest,
+    // which hides the most: never more shown than the searches allow).
+    PgParams k;
+    const auto cutoff =
+        c->Query("SELECT MIN(cutoff) FROM account_name_counts WHERE account_id = " + k.Add(accountId), k);
+    if (!cutoff.IsNull(0, 0)) RefreshAccountNameCounts(*c, accountId, static_cast<int>(cutoff.Int(0, 0)));
+  }
   transaction.Commit();
 }
 

@@ -160,6 +160,10 @@ void MigrateSqliteToPostgres(const std::string& sqlitePath, const std::string& c
                p);
     }
   }
+  // The surname counts of every account, made afresh under today's cut-off
+  // (a search with an earlier one counts the individuals instead).
+  const auto year = to.Query("SELECT EXTRACT(YEAR FROM now())::integer").Int(0, 0);
+  RefreshAccountNameCounts(to, std::nullopt, static_cast<int>(year) - 100);
   transaction.Commit();
   from.Execute("COMMIT");
 }

@@ -3,6 +3,7 @@
 // run changes nothing twice and takes what changed since.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "backends.h"
@@ -34,11 +35,16 @@ std::string Snapshot(Storage& s) {
     out += "account " + std::to_string(a.id) + " " + a.login + " " + a.passwordHash + " " +
            std::to_string(a.latitude.value_or(-999)) + "\n";
   }
+  // Today's cut-off too: the one the counts kept per account are made with.
+  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+  const PrivacyRule current{static_cast<int>(std::chrono::year_month_day(today).year()) - 100};
   for (const char* name : {"DUPONT", "MARTIN"}) {
     for (const YearRange years : {YearRange{}, YearRange{1790, 1810}}) {
-      for (const auto& g : s.SearchGenealogists({name, years, kPrivacy}, 0, 10).rows) {
-        out += "genealogist " + g.login + " " + g.lastName + " " + std::to_string(g.count) + " " +
-               std::to_string(g.minYear.value_or(0)) + "-" + std::to_string(g.maxYear.value_or(0)) + "\n";
+      for (const PrivacyRule privacy : {kPrivacy, current}) {
+        for (const auto& g : s.SearchGenealogists({name, years, privacy}, 0, 10).rows) {
+          out += "genealogist " + g.login + " " + g.lastName + " " + std::to_string(g.count) + " " +
+                 std::to_string(g.minYear.value_or(0)) + "-" + std::to_string(g.maxYear.value_or(0)) + "\n";
+        }
       }
       for (const auto& i : s.SearchIndividuals({name, std::nullopt, "", std::nullopt, years, kPrivacy}, 0, 10).rows) {
         out += "individual " + std::to_string(i.individualId) + " " + i.firstNames + " " + i.birthPlace + "\n";
