@@ -96,3 +96,23 @@ TEST(ServerPostgres, AnUnreachableDatabaseIsAClearError) {
     EXPECT_NE(std::string(error.what()).find("cannot connect to PostgreSQL"), std::string::npos) << error.what();
   }
 }
+
+TEST(ServerPostgres, TheSchemaIsMadeOnceAndANewerOneIsRefused) {
+  const std::string uri = Database("schema_versions");
+  {
+    PostgresStorage first(uri);
+    ASSERT_TRUE(first.CreateAccount({0, "alice", "h", "Paris", "FR", 1.0, 2.0, 1}));
+  }
+  PostgresStorage again(uri);  // finds the schema there, data kept
+  EXPECT_EQ(again.Stats().accounts, 1);
+  {
+    PgConnection c(uri);
+    c.Execute("UPDATE kintrail_schema SET version = 99");
+  }
+  try {
+    PostgresStorage newer(uri);
+    FAIL() << "opened a database of a newer schema";
+  } catch (const PgError& error) {
+    EXPECT_NE(std::string(error.what()).find("newer server (schema 99)"), std::string::npos) << error.what();
+  }
+}
