@@ -132,7 +132,9 @@ PgConnection::PgConnection(const std::string& conninfo) {
   }
   // Notices (a table already there, say) are not the server's log's business.
   PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
-  Execute("SET client_encoding = 'UTF8'");
+  // Prepared statements are planned for each run's values: a common surname
+  // and a rare one want different plans.
+  Execute("SET client_encoding = 'UTF8'; SET plan_cache_mode = force_custom_plan");
 }
 
 PgConnection::~PgConnection() { PQfinish(conn_); }
@@ -142,8 +144,21 @@ PgResult PgConnection::Query(std::string_view sql, const PgParams& params, bool 
   const auto values = params.Pointers();
   const auto lengths = params.Lengths();
   const auto formats = params.Formats();
-  PGresult* raw = PQexecParams(conn_, text.c_str(), params.Count(), nullptr, values.data(), lengths.data(),
-                               formats.data(), binaryResult ? 1 : 0);
+  // A bounded number of statements is kept prepared; past it (SQL made of
+  // values, which the code avoids) they run unprepared.
+  constexpr size_t kMaxPrepared = 256;
+  auto found = prepared_.find(text);
+  if (found == prepared_.end() && prepared_.size() < kMaxPrepared) {
+    const std::string name = "k" + std::to_string(prepared_.size());
+    PgResult made(PQprepare(conn_, name.c_str(), text.c_str(), params.Count(), nullptr));
+    if (!Succeeded(made.raw())) Fail(made.raw(), conn_, sql);
+    found = prepared_.emplace(text, name).first;
+  }
+  PGresult* raw = found != prepared_.end()
+                      ? PQexecPrepared(conn_, found->second.c_str(), params.Count(), values.data(), lengths.data(),
+                                       formats.data(), binaryResult ? 1 : 0)
+                      : PQexecParams(conn_, text.c_str(), params.Count(), nullptr, values.data(), lengths.data(),
+                                     formats.data(), binaryResult ? 1 : 0);
   PgResult result(raw);  // cleared on every way out
   if (!Succeeded(raw)) Fail(raw, conn_, sql);
   return result;

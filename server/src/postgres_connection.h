@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct pg_conn;
@@ -104,6 +105,9 @@ public:
 private:
   pg_conn* conn_ = nullptr;
   bool copyFailed_ = false;
+  // Statements prepared on this connection, by their SQL: each is parsed
+  // once, and planned afresh for its parameters at every run.
+  std::unordered_map<std::string, std::string> prepared_;
 };
 
 // Whether PostgreSQL can hold `text` in a text column: valid UTF-8 without

@@ -93,8 +93,21 @@ PageOf<GenealogistRow> PostgresStorage::SearchGenealogists(const GenealogistQuer
     }
   }
   PgParams p;
-  const std::string matched = "SELECT i.account_id, i.last_name, i.birth_year, i.death_year FROM individuals i WHERE " +
-                              IndividualFilter(p, q.lastNameKey, q.years, q.privacy);
+  // With a year range, those born in it and those dead in it (and not born
+  // in it) are read from one index each, by name then year: for a common
+  // surname a small part of its entries instead of all of them.
+  const std::string columns = "SELECT i.account_id, i.last_name, i.birth_year, i.death_year FROM individuals i WHERE ";
+  std::string matched;
+  if (q.years.IsAll()) {
+    matched = columns + IndividualFilter(p, q.lastNameKey, q.years, q.privacy);
+  } else {
+    const std::string key = p.Add(q.lastNameKey), cutoff = p.Add(q.privacy.bornAfter);
+    const std::string lo = p.Add(q.years.min), hi = p.Add(q.years.max);
+    matched = columns + "i.last_name_key = " + key + " AND i.birth_year BETWEEN " + lo + " AND " + hi +
+              " AND (i.birth_year <= " + cutoff + " OR i.death_year IS NOT NULL) UNION ALL " + columns +
+              "i.last_name_key = " + key + " AND i.death_year BETWEEN " + lo + " AND " + hi +
+              " AND i.death_year <> 0 AND (i.birth_year IS NULL OR i.birth_year NOT BETWEEN " + lo + " AND " + hi + ")";
+  }
   const PgParams filterOnly = p;
   // Grouped first, joined after: the accounts are looked up once a row of
   // the result, not once an individual.
