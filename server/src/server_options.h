@@ -13,7 +13,7 @@ struct ServerOptions {
   std::string listenAddress = "127.0.0.1";
   unsigned short listenPort = 8080;
   std::string database;   // a path, sqlite:PATH or postgresql://...; empty: $XDG_DATA_HOME/kintrail-server/kintrail.db
-  int databaseConnections = 8;  // PostgreSQL connections this process keeps at most
+  int databaseConnections = 12;  // PostgreSQL connections this process keeps at most
   std::optional<std::string> minClient;
   std::string gazetteer;  // empty: the default place; "none": do not load
   bool seedDemo = false;
