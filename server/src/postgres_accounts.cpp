@@ -1,4 +1,6 @@
 // PostgresStorage: accounts, sessions, settings, towns and statistics.
+#include <chrono>
+
 #include "name_keys.h"
 #include "postgres_storage.h"
 
@@ -26,6 +28,14 @@ std::vector<AccountRecord> ReadAccounts(const PgResult& r) {
   for (int row = 0; row < r.Rows(); ++row) out.push_back(ReadAccount(r, row));
   return out;
 }
+
+// The settings read with this thread's last session lookup.
+struct SettingsRead {
+  const PostgresStorage* storage = nullptr;
+  std::chrono::steady_clock::time_point at;
+  std::vector<std::pair<std::string, std::string>> values;
+};
+thread_local SettingsRead lastSettingsRead;
 
 }  // namespace
 
@@ -87,16 +97,29 @@ std::optional<SessionRecord> PostgresStorage::FindSession(const std::string& dig
   if (!PgStorableText(digest)) return std::nullopt;
   PgBorrowed c(*this);
   PgParams p;
+  // The settings come in the same round trip: a session's check reads the
+  // minimum client version right after (see Setting).
   const auto r = c->Query(
-      "SELECT account_id, client_version, created, last_seen FROM sessions WHERE token_digest = " + p.Add(digest), p);
-  if (r.Rows() == 0) return std::nullopt;
-  SessionRecord s;
-  s.tokenDigest = digest;
-  s.accountId = r.Int(0, 0);
-  s.clientVersion = static_cast<ClientVersion>(r.Int(0, 1));
-  s.created = r.Int(0, 2);
-  s.lastSeen = r.Int(0, 3);
-  return s;
+      "SELECT 0, account_id, client_version, created, last_seen, NULL, NULL FROM sessions WHERE token_digest = " +
+          p.Add(digest) + " UNION ALL SELECT 1, NULL, NULL, NULL, NULL, name, value FROM settings",
+      p);
+  std::optional<SessionRecord> found;
+  SettingsRead read{this, std::chrono::steady_clock::now(), {}};
+  for (int row = 0; row < r.Rows(); ++row) {
+    if (r.Int(row, 0) == 1) {
+      read.values.emplace_back(r.Text(row, 5), r.Text(row, 6));
+      continue;
+    }
+    SessionRecord s;
+    s.tokenDigest = digest;
+    s.accountId = r.Int(row, 1);
+    s.clientVersion = static_cast<ClientVersion>(r.Int(row, 2));
+    s.created = r.Int(row, 3);
+    s.lastSeen = r.Int(row, 4);
+    found = s;
+  }
+  lastSettingsRead = std::move(read);
+  return found;
 }
 
 void PostgresStorage::TouchSession(const std::string& digest, int64_t now) {
@@ -122,6 +145,17 @@ void PostgresStorage::DeleteSessionsIdleSince(int64_t before) {
 // ---- settings
 
 std::optional<std::string> PostgresStorage::Setting(const std::string& name) {
+  // Read along with this thread's session lookup of a moment ago: used once,
+  // and only fresh, so a setting changed by another process shows at the
+  // next lookup.
+  SettingsRead read = std::move(lastSettingsRead);
+  lastSettingsRead = {};
+  if (read.storage == this && std::chrono::steady_clock::now() - read.at < std::chrono::milliseconds(100)) {
+    for (const auto& [n, value] : read.values) {
+      if (n == name) return value;
+    }
+    return std::nullopt;
+  }
   PgBorrowed c(*this);
   PgParams p;
   const auto r = c->Query("SELECT value FROM settings WHERE name = " + p.Add(name), p);
@@ -130,6 +164,7 @@ std::optional<std::string> PostgresStorage::Setting(const std::string& name) {
 }
 
 void PostgresStorage::SetSetting(const std::string& name, const std::string& value) {
+  lastSettingsRead = {};
   PgBorrowed c(*this);
   PgParams p;
   c->Query("INSERT INTO settings(name, value) VALUES (" + p.Add(name) + ", " + p.Add(value) +
