@@ -9,13 +9,14 @@ function(kintrail_component_enabled name out)
   endif()
 endfunction()
 
-# kintrail_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [GUI] [ENV ...])
+# kintrail_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [GUI] [ENV ...] [FIXTURES ...])
 # One GoogleTest executable, its cases registered with CTest one by one.
 # GUI tests link the shared window-test main (QApplication offscreen).
 # Each test runs with KINTRAIL_TESTDATA pointing at the shared test data and
-# in its own working folder under the build tree.
+# in its own working folder under the build tree; FIXTURES are CTest
+# fixtures (a database server, say) its cases need.
 function(kintrail_add_test name)
-  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;FIXTURES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE ${T_LIBS} kintrail::gui_test_main)
@@ -35,6 +36,10 @@ function(kintrail_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  set(fixtures)
+  if(T_FIXTURES)
+    set(fixtures FIXTURES_REQUIRED "${T_FIXTURES}")
+  endif()
   set(workdir ${CMAKE_CURRENT_BINARY_DIR}/${name}.work)
   file(MAKE_DIRECTORY ${workdir})
   target_compile_definitions(${name} PRIVATE
@@ -50,7 +55,7 @@ function(kintrail_add_test name)
     TEST_PREFIX "${name}."
     WORKING_DIRECTORY ${workdir}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT})
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} ${fixtures})
 endfunction()
 
 # kintrail_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target, only

@@ -8,7 +8,8 @@ Starts BUILD_DIR/bin/kintrail-server on a temporary database and measures:
     and with a session;
   - ping latency while 8 clients send wrong passwords and 2 upload large summaries;
   - the time to store a summary of PEOPLE individuals (187320), new and replaced.
-Every loop is bounded; run it under the heavy lock.
+Every loop is bounded; run it under the heavy lock. With KT_DB set (a
+postgresql:// URI of an empty database) that database is used instead.
 """
 import gzip, os, random, socket, subprocess, sys, tempfile, threading, time
 
@@ -16,7 +17,7 @@ build = sys.argv[1]
 people = int(sys.argv[2]) if len(sys.argv) > 2 else 187320
 server_bin = os.path.join(build, "bin", "kintrail-server")
 work = tempfile.mkdtemp(prefix="kintrail-hardening.")
-db = os.path.join(work, "kintrail.db")
+db = os.environ.get("KT_DB") or os.path.join(work, "kintrail.db")
 VERSION = "major='0' minor='2' release='1' build='0'"
 
 

@@ -9,7 +9,7 @@
 
 #include "credentials.h"
 #include "name_keys.h"
-#include "sqlite_storage.h"
+#include "storage_factory.h"
 
 using namespace kt::server;
 
@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   const long individuals = argc > 4 ? std::atol(argv[4]) : 2'000'000;
   const int sessions = sessionsOnly ? std::atoi(argv[4]) : argc > 5 ? std::atoi(argv[5]) : 200;
   if (!InitCredentials()) return 1;
-  SqliteStorage storage(db);
+  const auto opened = OpenStorage(db);  // a SQLite path or a postgresql:// URI
+  Storage& storage = *opened;
   const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                        std::chrono::system_clock::now().time_since_epoch()).count();
 

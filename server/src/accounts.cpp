@@ -37,8 +37,16 @@ RegistrationResult RegisterAccount(Storage& storage, const NewAccount& account, 
     result.error = "The password holds characters that cannot be used.";
     return result;
   }
-  if (account.country.size() != 2) {
+  auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (account.country.size() != 2 || !isLetter(account.country[0]) || !isLetter(account.country[1])) {
     result.error = "The country is its two-letter code (FR, GB, US...).";
+    return result;
+  }
+  // The town is stored and shown as typed: text, never bytes or controls.
+  bool plainText = IsValidUtf8(account.town);
+  for (char c : account.town) plainText = plainText && (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+  if (!plainText) {
+    result.error = "The town holds characters that cannot be used.";
     return result;
   }
   AccountRecord record;

@@ -1,5 +1,7 @@
 #include "http_server.h"
 
+#include <sys/socket.h>
+
 #include <cerrno>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -364,6 +366,10 @@ HttpServer::HttpServer(PageHandler& handler, const std::string& address, unsigne
   const tcp::endpoint endpoint(asio::ip::make_address(address), port);
   impl_->acceptor.open(endpoint.protocol());
   impl_->acceptor.set_option(asio::socket_base::reuse_address(true));
+  if (limits.reusePort) {
+    using ReusePort = asio::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
+    impl_->acceptor.set_option(ReusePort(true));
+  }
   impl_->acceptor.bind(endpoint);
   impl_->acceptor.listen(asio::socket_base::max_listen_connections);
 }

@@ -31,6 +31,9 @@ struct HttpLimits {
   unsigned workers = 0;
   size_t maxQueued = 1024;
   size_t maxSlowQueued = 64;
+  // SO_REUSEPORT: several processes listen on one port and the kernel
+  // spreads the connections between them.
+  bool reusePort = false;
 };
 
 class HttpServer {

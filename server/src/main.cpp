@@ -1,6 +1,8 @@
 // kintrail-server: serves the Kintrail pages, or runs one administration command.
 #include <filesystem>
+#include <algorithm>
 #include <iostream>
+#include <thread>
 
 #include "admin_commands.h"
 #include "credentials.h"
@@ -8,9 +10,24 @@
 #include "http_server.h"
 #include "page_handler.h"
 #include "server_options.h"
-#include "sqlite_storage.h"
+#include "storage_factory.h"
+#include "storage_migration.h"
 
 using namespace kt::server;
+
+namespace {
+
+// The database as the log shows it: a PostgreSQL URI without its password.
+std::string DatabaseLabel(const std::string& database) {
+  if (!IsPostgresDatabase(database)) return database;
+  const size_t scheme = database.find("://") + 3;
+  const size_t at = database.find('@', scheme);
+  const size_t colon = database.find(':', scheme);
+  if (at == std::string::npos || colon == std::string::npos || colon > at) return database;
+  return database.substr(0, colon) + ":***" + database.substr(at);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   ServerOptions options;
@@ -29,9 +46,27 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(options.database).parent_path(), ignored);
-    SqliteStorage storage(options.database);
+    if (options.command.size() == 1 && options.command[0] == "migrate") {
+      if (!IsPostgresDatabase(options.migrateTo) || options.migrateFrom.empty()) {
+        std::cerr << "migrate expects --from sqlite:PATH --to postgresql://...\n";
+        return 2;
+      }
+      MigrateSqliteToPostgres(SqlitePath(options.migrateFrom), options.migrateTo, std::cout);
+      std::cout << "Migration complete" << std::endl;
+      return 0;
+    }
+    if (IsPostgresDatabase(options.database) && options.handler.maxFieldBytes > 2000) {
+      // PostgreSQL's indexes hold keys of at most about 2.7 kB.
+      std::cerr << "--max-field-bytes can be at most 2000 with PostgreSQL\n";
+      return 2;
+    }
+    if (IsPostgresDatabase(options.database) && options.limits.workers == 0) {
+      // The pages' work mostly waits for the database server: more threads
+      // than processors keep it busy (8 gave 1.7 times the pings of 2).
+      options.limits.workers = std::max(8u, 2 * std::thread::hardware_concurrency());
+    }
+    const auto opened = OpenStorage(options.database, options.databaseConnections);
+    Storage& storage = *opened;
     if (options.gazetteer != "none") {
       const std::string path = options.gazetteer.empty() ? DefaultGazetteerPath() : options.gazetteer;
       if (storage.TownCount() == 0) {
@@ -58,7 +93,7 @@ int main(int argc, char** argv) {
     PageHandler handler(storage, options.handler);
     HttpServer server(handler, options.listenAddress, options.listenPort, options.limits);
     std::cout << "Kintrail server listening on http://" << options.listenAddress << ":" << server.Port()
-              << " (database " << options.database << ")" << std::endl;
+              << " (database " << DatabaseLabel(options.database) << ")" << std::endl;
     server.Run();
     std::cout << "Kintrail server stopped" << std::endl;
     return 0;

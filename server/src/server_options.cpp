@@ -46,11 +46,14 @@ const char* UsageText() {
          "                  [--workers N] [--queue N] [--slow-queue N]\n"
          "                  [--max-individuals N] [--max-field-bytes N] [--max-files N]\n"
          "                  [--max-requests-made N] [--max-requests-received N] [--asks-per-minute N]\n"
+         "                  [--reuse-port] [--db-connections N]\n"
+         "  --db takes a file path, sqlite:PATH or postgresql://USER@HOST/DATABASE (any libpq URI).\n"
          "  kintrail-server [--db PATH] user add LOGIN --password-stdin (--town T --country CC | --lat X --lon Y ...)\n"
          "  kintrail-server [--db PATH] user list\n"
          "  kintrail-server [--db PATH] min-client VERSION\n"
          "  kintrail-server [--db PATH] stats\n"
-         "  kintrail-server [--db PATH] gazetteer load [--gazetteer PATH]\n";
+         "  kintrail-server [--db PATH] gazetteer load [--gazetteer PATH]\n"
+         "  kintrail-server migrate --from sqlite:PATH --to postgresql://...\n";
 }
 
 ServerOptions ParseServerOptions(int argc, char** argv) {
@@ -72,6 +75,14 @@ ServerOptions ParseServerOptions(int argc, char** argv) {
       options.listenPort = static_cast<unsigned short>(Number("--listen", listen.substr(colon + 1), 0, 65535));
     } else if (arg == "--db") {
       options.database = value();
+    } else if (arg == "--db-connections") {
+      options.databaseConnections = static_cast<int>(Number(arg, value(), 1, 1000));
+    } else if (arg == "--reuse-port") {
+      options.limits.reusePort = true;
+    } else if (arg == "--from") {
+      options.migrateFrom = value();
+    } else if (arg == "--to") {
+      options.migrateTo = value();
     } else if (arg == "--page-size") {
       options.handler.pageSize = Number(arg, value(), 1, 10000);
     } else if (arg == "--min-client") {

@@ -12,7 +12,8 @@ namespace kt::server {
 struct ServerOptions {
   std::string listenAddress = "127.0.0.1";
   unsigned short listenPort = 8080;
-  std::string database;   // empty: $XDG_DATA_HOME/kintrail-server/kintrail.db
+  std::string database;   // a path, sqlite:PATH or postgresql://...; empty: $XDG_DATA_HOME/kintrail-server/kintrail.db
+  int databaseConnections = 12;  // PostgreSQL connections this process keeps at most
   std::optional<std::string> minClient;
   std::string gazetteer;  // empty: the default place; "none": do not load
   bool seedDemo = false;
@@ -21,6 +22,7 @@ struct ServerOptions {
   // Administration: the words after the options ("user add LOGIN", "stats"...).
   std::vector<std::string> command;
   bool passwordStdin = false;
+  std::string migrateFrom, migrateTo;  // migrate --from sqlite:PATH --to postgresql://...
   std::string town, country;
   std::optional<double> latitude, longitude;
   bool help = false;

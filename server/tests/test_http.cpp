@@ -21,10 +21,12 @@
 #include <thread>
 
 #include "kintrail/platform/text.h"
+#include "backends.h"
 #include "server_process.h"
 #include "sqlite_connection.h"
 
 using namespace kt::server::testing;
+using kt::server::testing::Backend;
 namespace fs = std::filesystem;
 
 namespace {
@@ -70,21 +72,24 @@ std::vector<std::string> Attributes(pugi::xml_node node) {
   return names;
 }
 
-class ServerHttp : public ::testing::Test {
+class ServerHttp : public ::testing::TestWithParam<Backend> {
 protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::current_path() / (std::string("http_") + info->name());
+    std::string name = std::string("http_") + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = fs::current_path() / name;
     fs::remove_all(dir_);
     fs::create_directories(dir_);
+    database_ = FreshDatabase(GetParam(), dir_, name);
   }
 
   void Start(std::vector<std::string> extra = {"--page-size", "3"}) {
-    server_ = std::make_unique<ServerProcess>(dir_ / "kintrail.db", extra);
+    server_ = std::make_unique<ServerProcess>(database_, dir_, "kintrail.db", extra);
   }
 
   int Admin(const std::vector<std::string>& words, const std::string& input = "", std::string* out = nullptr) {
-    std::vector<std::string> args = {"--db", (dir_ / "kintrail.db").string(), "--gazetteer", TownsFixture()};
+    std::vector<std::string> args = {"--db", database_, "--gazetteer", TownsFixture()};
     args.insert(args.end(), words.begin(), words.end());
     return RunServerCommand(args, input, out);
   }
@@ -103,8 +108,11 @@ protected:
   }
 
   fs::path dir_;
+  std::string database_;  // as --db takes it
   std::unique_ptr<ServerProcess> server_;
 };
+
+INSTANTIATE_TEST_SUITE_P(Storages, ServerHttp, ::testing::ValuesIn(kBackends));
 
 std::string Summary(int id, const std::string& individuals, const std::string& lastName = "DUPONT") {
   return "<?xml version='1.0' encoding='iso-8859-1'?>\r\n<gedcom id=\"" + std::to_string(id) +
@@ -126,7 +134,7 @@ std::string GenealogistSearch(const std::string& name, int minYear = 0, int maxY
 
 }  // namespace
 
-TEST_F(ServerHttp, SessionPagesInTheClientsWireForm) {
+TEST_P(ServerHttp, SessionPagesInTheClientsWireForm) {
   AddUser("alice");
   Start();
   TestClient client(server_->Port());
@@ -164,7 +172,7 @@ TEST_F(ServerHttp, SessionPagesInTheClientsWireForm) {
   EXPECT_EQ(server_->Stop(SIGTERM), 0) << server_->ErrorOutput();
 }
 
-TEST_F(ServerHttp, UploadReplacesOwnFilesAndTheListExchangeForgetsBothWays) {
+TEST_P(ServerHttp, UploadReplacesOwnFilesAndTheListExchangeForgetsBothWays) {
   AddUser("alice");
   AddUser("bob", "Lyon");
   Start();
@@ -239,7 +247,7 @@ TEST_F(ServerHttp, UploadReplacesOwnFilesAndTheListExchangeForgetsBothWays) {
   EXPECT_EQ(firstNames(alice, "1"), "");
 }
 
-TEST_F(ServerHttp, RequestsFollowTheirOwnersRules) {
+TEST_P(ServerHttp, RequestsFollowTheirOwnersRules) {
   AddUser("alice");
   AddUser("bob", "London", "GB");
   AddUser("carol", "Lyon");
@@ -328,7 +336,7 @@ TEST_F(ServerHttp, RequestsFollowTheirOwnersRules) {
   EXPECT_FALSE(Xml(alice.Post("/question/getquestions.asp", "")).rows().child("row"));
 }
 
-TEST_F(ServerHttp, SummariesOfTheAnalysisLibraryAreFoundByNameYearsAndPlace) {
+TEST_P(ServerHttp, SummariesOfTheAnalysisLibraryAreFoundByNameYearsAndPlace) {
   const std::string winnow = std::string(KINTRAIL_BINARY_DIR) + "/bin/winnow";
   if (!fs::exists(winnow)) GTEST_SKIP() << "the winnow tool is not built";
   AddUser("alice");
@@ -424,7 +432,7 @@ TEST_F(ServerHttp, SummariesOfTheAnalysisLibraryAreFoundByNameYearsAndPlace) {
       << answer.body.substr(0, 300);
 }
 
-TEST_F(ServerHttp, BadInputIsAnsweredAndChangesNothing) {
+TEST_P(ServerHttp, BadInputIsAnsweredAndChangesNothing) {
   AddUser("alice");
   AddUser("bob", "Lyon");
   Start({"--read-timeout", "2"});
@@ -519,7 +527,7 @@ TEST_F(ServerHttp, BadInputIsAnsweredAndChangesNothing) {
   EXPECT_NE(stats.find("individuals\t1\n"), std::string::npos) << stats;
 }
 
-TEST_F(ServerHttp, ConnectionsOverTheCapAreRefused) {
+TEST_P(ServerHttp, ConnectionsOverTheCapAreRefused) {
   Start({"--max-connections", "2", "--read-timeout", "5"});
   const int first = ConnectLoopback(server_->Port()), second = ConnectLoopback(server_->Port());
   ASSERT_GE(first, 0);
@@ -558,7 +566,7 @@ long PeakMemoryKiB(pid_t pid) {
 
 }  // namespace
 
-TEST_F(ServerHttp, NoBodyIsReadBeforeTheSessionIsKnown) {
+TEST_P(ServerHttp, NoBodyIsReadBeforeTheSessionIsKnown) {
   AddUser("alice");
   Start({"--max-connections", "8", "--read-timeout", "2"});
   TestClient alice = LoggedIn("alice");
@@ -625,7 +633,7 @@ TEST_F(ServerHttp, NoBodyIsReadBeforeTheSessionIsKnown) {
   EXPECT_NE(alice.Post("/ping.asp", "<ping/>").body.find("<ping"), std::string::npos);
 }
 
-TEST_F(ServerHttp, BufferedBodiesHaveAServerWideCap) {
+TEST_P(ServerHttp, BufferedBodiesHaveAServerWideCap) {
   AddUser("alice");
   Start({"--max-buffered", "1", "--read-timeout", "5"});
   TestClient alice = LoggedIn("alice");
@@ -641,7 +649,7 @@ TEST_F(ServerHttp, BufferedBodiesHaveAServerWideCap) {
   EXPECT_EQ(Xml(SendRaw(server_->Port(), UploadHeader(alice.Cookie(), 900000) + std::string(900000, 'x'))).error(), 20);
 }
 
-TEST_F(ServerHttp, MalformedHttpIsAnsweredWith400) {
+TEST_P(ServerHttp, MalformedHttpIsAnsweredWith400) {
   Start();
   const struct {
     const char* name;
@@ -664,7 +672,7 @@ TEST_F(ServerHttp, MalformedHttpIsAnsweredWith400) {
 // Every page that names or counts individuals, asked about a file holding
 // living people: none of them shows through, and asking about one is
 // answered exactly as asking about someone who does not exist.
-TEST_F(ServerHttp, LivingPeopleShowThroughNoPage) {
+TEST_P(ServerHttp, LivingPeopleShowThroughNoPage) {
   AddUser("alice");
   AddUser("bob", "Lyon");
   Start({"--page-size", "50"});
@@ -754,7 +762,7 @@ TEST_F(ServerHttp, LivingPeopleShowThroughNoPage) {
   }
 }
 
-TEST_F(ServerHttp, AnswersWithControlBytesStayDocumentsAndStopsAreClean) {
+TEST_P(ServerHttp, AnswersWithControlBytesStayDocumentsAndStopsAreClean) {
   AddUser("alice");
   AddUser("bob", "Lyon");
   Start();
@@ -801,7 +809,7 @@ double CpuSeconds(pid_t pid) {
 
 }  // namespace
 
-TEST_F(ServerHttp, SlowWorkWaitsApartAndAFullQueueIsRefused) {
+TEST_P(ServerHttp, SlowWorkWaitsApartAndAFullQueueIsRefused) {
   AddUser("alice");
   Start({"--slow-queue", "1"});
   TestClient alice = LoggedIn("alice");
@@ -832,7 +840,7 @@ TEST_F(ServerHttp, SlowWorkWaitsApartAndAFullQueueIsRefused) {
   EXPECT_EQ(Xml(TestClient(server_->Port()).Connect("alice", "password-alice")).error(), 0);
 }
 
-TEST_F(ServerHttp, OutOfFileDescriptorsTheServerPausesInsteadOfSpinning) {
+TEST_P(ServerHttp, OutOfFileDescriptorsTheServerPausesInsteadOfSpinning) {
   AddUser("alice");
   Start({"--read-timeout", "30"});
   TestClient alice = LoggedIn("alice");
@@ -853,7 +861,7 @@ TEST_F(ServerHttp, OutOfFileDescriptorsTheServerPausesInsteadOfSpinning) {
   EXPECT_NE(server_->ErrorOutput().find("cannot accept"), std::string::npos);
 }
 
-TEST_F(ServerHttp, QuotasAreAnsweredWithTheirCodes) {
+TEST_P(ServerHttp, QuotasAreAnsweredWithTheirCodes) {
   AddUser("alice");
   AddUser("bob", "Lyon");
   AddUser("carol", "Lyon");

@@ -1,32 +1,37 @@
 // The page handler without sockets: sessions over time, shared files, the
-// searches' matching rules and the requests' authorisation, on a real
-// SQLite database in the test's folder.
+// searches' matching rules and the requests' authorisation, on each storage:
+// a SQLite database in the test's folder and a PostgreSQL database.
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <filesystem>
 
 #include "accounts.h"
+#include "backends.h"
 #include "credentials.h"
 #include "page_handler.h"
 #include "server_process.h"
 #include "sqlite_connection.h"
 #include "sqlite_storage.h"
+#include "storage_factory.h"
 
 using namespace kt::server;
+using kt::server::testing::Backend;
 namespace fs = std::filesystem;
 
 namespace {
 
-class ServerPages : public ::testing::Test {
+class ServerPages : public ::testing::TestWithParam<Backend> {
 protected:
   void SetUp() override {
     ASSERT_TRUE(InitCredentials());
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::current_path() / (std::string("pages_") + info->name());
+    std::string name = std::string("pages_") + info->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = fs::current_path() / name;
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    storage_ = std::make_unique<SqliteStorage>((dir_ / "kintrail.db").string());
+    storage_ = OpenStorage(kt::server::testing::FreshDatabase(GetParam(), dir_, name));
     HandlerOptions options;
     options.pageSize = 2;
     handler_ = std::make_unique<PageHandler>(*storage_, options, [this] { return now_; });
@@ -107,13 +112,15 @@ protected:
 
   fs::path dir_;
   int64_t now_ = 1'765'400'000;  // December 2025
-  std::unique_ptr<SqliteStorage> storage_;
+  std::unique_ptr<Storage> storage_;
   std::unique_ptr<PageHandler> handler_;
 };
 
 }  // namespace
 
-TEST_F(ServerPages, SessionsExpireAfterFiveIdleMinutesAndPingsKeepThemAlive) {
+INSTANTIATE_TEST_SUITE_P(Storages, ServerPages, ::testing::ValuesIn(kt::server::testing::kBackends));
+
+TEST_P(ServerPages, SessionsExpireAfterFiveIdleMinutesAndPingsKeepThemAlive) {
   AddAccount("alice");
   const std::string cookie = Login("alice");
   EXPECT_EQ(Post("/ping.asp", "<ping login=\"alice\"/>", cookie).body.find("<not_connected/>"), std::string::npos);
@@ -126,7 +133,7 @@ TEST_F(ServerPages, SessionsExpireAfterFiveIdleMinutesAndPingsKeepThemAlive) {
   EXPECT_EQ(Post("/ping.asp", "", "KTSESSION=" + std::string(64, 'a')).body, "<not_connected/>");
 }
 
-TEST_F(ServerPages, LoginChecksPasswordAndVersion) {
+TEST_P(ServerPages, LoginChecksPasswordAndVersion) {
   AddAccount("alice");
   auto connect = [&](const std::string& login, const std::string& password, const std::string& version) {
     return Post("/connect/connect.asp",
@@ -152,7 +159,7 @@ TEST_F(ServerPages, LoginChecksPasswordAndVersion) {
   EXPECT_NE(ok.headers[0].second.find("HttpOnly"), std::string::npos);
 }
 
-TEST_F(ServerPages, RaisingTheMinimumSupersedesRunningSessions) {
+TEST_P(ServerPages, RaisingTheMinimumSupersedesRunningSessions) {
   AddAccount("alice");
   const std::string cookie = Login("alice");
   storage_->SetSetting(kMinClientSetting, "0.3.0.0");
@@ -165,7 +172,7 @@ TEST_F(ServerPages, RaisingTheMinimumSupersedesRunningSessions) {
             errors::kUpdateNeeded);
 }
 
-TEST_F(ServerPages, TheNewestSessionCookieWinsAfterASecondLogin) {
+TEST_P(ServerPages, TheNewestSessionCookieWinsAfterASecondLogin) {
   AddAccount("alice");
   const std::string first = Login("alice");
   EXPECT_EQ(Post("/disconnect.asp", "", first).body.find("not_connected"), std::string::npos);
@@ -180,7 +187,7 @@ TEST_F(ServerPages, TheNewestSessionCookieWinsAfterASecondLogin) {
   }
 }
 
-TEST_F(ServerPages, SearchesMatchNamesYearsAndHideLivingPeople) {
+TEST_P(ServerPages, SearchesMatchNamesYearsAndHideLivingPeople) {
   AddAccount("alice");
   const std::string cookie = Login("alice");
   Upload(cookie, 0, "DUPONT",
@@ -231,7 +238,7 @@ TEST_F(ServerPages, SearchesMatchNamesYearsAndHideLivingPeople) {
   EXPECT_FALSE(row.next_sibling("row"));
 }
 
-TEST_F(ServerPages, PagingCountsPagesAndAnswersThePageItSends) {
+TEST_P(ServerPages, PagingCountsPagesAndAnswersThePageItSends) {
   AddAccount("alice");
   const std::string cookie = Login("alice");
   std::vector<Person> people;
@@ -261,7 +268,7 @@ TEST_F(ServerPages, PagingCountsPagesAndAnswersThePageItSends) {
 // A death recorded without a date (year 0 in the summary) shows the person
 // as dead, but its 0 is no year: it neither pulls the smallest year to 0 nor
 // matches a range.
-TEST_F(ServerPages, ADeathWithoutADateIsNoYear) {
+TEST_P(ServerPages, ADeathWithoutADateIsNoYear) {
   AddAccount("alice");
   const std::string cookie = Login("alice");
   Upload(cookie, 0, "DUPONT",
@@ -293,7 +300,7 @@ TEST_F(ServerPages, ADeathWithoutADateIsNoYear) {
             "LUC 1990-0; ");
 }
 
-TEST_F(ServerPages, GenealogistCountsLeaveOutTheLivingUntilTheyAreOldEnough) {
+TEST_P(ServerPages, GenealogistCountsLeaveOutTheLivingUntilTheyAreOldEnough) {
   AddAccount("alice");
   AddAccount("bob", 51.5, -0.13);
   AddAccount("carol", 45.75, 4.85);
@@ -342,7 +349,7 @@ TEST_F(ServerPages, GenealogistCountsLeaveOutTheLivingUntilTheyAreOldEnough) {
   EXPECT_EQ(search(1940, 1960), "alice 1950-1950 1 485100; ");
 }
 
-TEST_F(ServerPages, RegistrationPlacesTheTownAndRefusesBadFields) {
+TEST_P(ServerPages, RegistrationPlacesTheTownAndRefusesBadFields) {
   Town lyon{"Lyon", "LYON", "Lyon", "FR", 45.74846, 4.84671, 522969};
   Town paris{"Paris", "PARIS", "Paris", "FR", 48.85341, 2.3488, 2138551};
   storage_->AddTowns({lyon, paris});
@@ -361,6 +368,10 @@ TEST_F(ServerPages, RegistrationPlacesTheTownAndRefusesBadFields) {
       {"login=henri&password=short&town=Lyon&country=FR", 400, "8 to 128"},
       {"login=henri&password=long+enough&town=Atlantis&country=FR", 400, "was not found"},
       {"login=henri&password=long+enough&town=Lyon&country=France", 400, "two-letter"},
+      {"login=henri&password=long+enough&town=Lyon&country=%FF%FE", 400, "two-letter"},
+      {"login=henri&password=long+enough&town=Ly%00on&country=FR", 400, "cannot be used"},
+      {"login=henri&password=long+enough&town=Ly%FFon&country=FR&lat=45&lon=4", 400, "cannot be used"},
+      {"login=henri&password=long+enough&town=Ly%0Aon&country=FR&lat=45&lon=4", 400, "cannot be used"},
   };
   for (const Case& c : cases) {
     const PageResponse r = registerWith(c.form);
@@ -374,6 +385,10 @@ TEST_F(ServerPages, RegistrationPlacesTheTownAndRefusesBadFields) {
   ASSERT_TRUE(account);
   EXPECT_EQ(account->town, "Lyon");
   EXPECT_DOUBLE_EQ(*account->latitude, 45.74846);
+  // A login no account can have is simply not found, on either storage.
+  EXPECT_FALSE(storage_->FindAccountByLogin(std::string("gra\0ce", 6)));
+  EXPECT_FALSE(storage_->FindAccountByLogin("gr\xff\xfe"));
+  EXPECT_FALSE(storage_->FindTown(std::string("LY\0ON", 5), "FR"));
 
   const PageResponse link = handler_->Handle(PageRequest{"GET", "/web/_client/softlinks.asp?folder=register", "", "", ""});
   EXPECT_EQ(link.status, 302);
@@ -446,7 +461,7 @@ TEST(ServerMigrations, EveryEarlierVersionIsBroughtForwardWithItsData) {
 
 // A year range keeps whoever was born or died in it, each once, and never
 // someone hidden as living.
-TEST_F(ServerPages, YearRangesCountEachIndividualOnce) {
+TEST_P(ServerPages, YearRangesCountEachIndividualOnce) {
   AddAccount("alice");
   const std::string cookie = Login("alice");
   Upload(cookie, 0, "DUPONT",

@@ -69,13 +69,16 @@ int RunServerCommand(const std::vector<std::string>& args, const std::string& in
 }
 
 ServerProcess::ServerProcess(std::filesystem::path database, std::vector<std::string> extra)
-    : database_(std::move(database)) {
-  logDir_ = database_.parent_path();
-  std::vector<std::string> args = {ServerBinary(), "--db", database_.string(), "--listen", "127.0.0.1:0",
+    : ServerProcess(database.string(), database.parent_path(), database.filename().string(), std::move(extra)) {}
+
+ServerProcess::ServerProcess(std::string database, std::filesystem::path logDir, std::string logName,
+                             std::vector<std::string> extra)
+    : database_(std::move(database)), logDir_(std::move(logDir)), logName_(std::move(logName)) {
+  std::vector<std::string> args = {ServerBinary(), "--db", database_, "--listen", "127.0.0.1:0",
                                    "--gazetteer", TownsFixture()};
   args.insert(args.end(), extra.begin(), extra.end());
-  const std::filesystem::path out = logDir_ / (database_.filename().string() + ".out");
-  const std::filesystem::path err = logDir_ / (database_.filename().string() + ".err");
+  const std::filesystem::path out = logDir_ / (logName_ + ".out");
+  const std::filesystem::path err = logDir_ / (logName_ + ".err");
   const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_ = Spawn(args, -1, outFd, errFd);
@@ -114,7 +117,7 @@ int ServerProcess::Stop(int signal) {
 }
 
 std::string ServerProcess::ErrorOutput() const {
-  return ReadFile(logDir_ / (database_.filename().string() + ".err"));
+  return ReadFile(logDir_ / (logName_ + ".err"));
 }
 
 std::string HttpReply::Header(const std::string& name) const {

@@ -22,20 +22,25 @@ public:
   // Starts `kintrail-server --db DB --listen 127.0.0.1:0 --gazetteer TOWNS extra...`
   // and waits until it listens.
   explicit ServerProcess(std::filesystem::path database, std::vector<std::string> extra = {});
+  // The same with any --db value (a postgresql:// URI), its output kept in
+  // `logDir` under `logName`.out and .err.
+  ServerProcess(std::string database, std::filesystem::path logDir, std::string logName,
+                std::vector<std::string> extra = {});
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   unsigned short Port() const { return port_; }
-  const std::filesystem::path& Database() const { return database_; }
+  const std::string& Database() const { return database_; }
   pid_t Pid() const { return pid_; }
   // Sends SIGKILL (or `signal`) and waits; returns the exit status or -signal.
   int Stop(int signal = 15);
   std::string ErrorOutput() const;
 
 private:
-  std::filesystem::path database_;
+  std::string database_;
   std::filesystem::path logDir_;
+  std::string logName_;
   pid_t pid_ = -1;
   unsigned short port_ = 0;
 };

@@ -1,0 +1,228 @@
+// PostgresStorage: the searches, the individual a request names, the
+// surnames of the news page. Answers, their order and their totals are those
+// of the SQLite storage: NULL years sort first, texts byte by byte.
+#include <algorithm>
+
+#include "postgres_storage.h"
+
+namespace kt::server {
+namespace {
+
+// The shared filter of every search: name, privacy and years.
+std::string IndividualFilter(PgParams& p, const std::string& lastNameKey, const YearRange& years,
+                             PrivacyRule privacy) {
+  std::string where = "i.last_name_key = " + p.Add(lastNameKey) + " AND (i.birth_year IS NULL OR i.birth_year <= " +
+                      p.Add(privacy.bornAfter) + " OR i.death_year IS NOT NULL)";
+  if (!years.IsAll()) {
+    const std::string lo = p.Add(years.min), hi = p.Add(years.max);
+    where += " AND (i.birth_year BETWEEN " + lo + " AND " + hi + " OR NULLIF(i.death_year, 0) BETWEEN " + lo +
+             " AND " + hi + ")";
+  }
+  return where;
+}
+
+// Earliest and latest of birth and death years over two MIN and two MAX columns.
+void YearSpan(const PgResult& r, int row, int first, std::optional<int>& minYear, std::optional<int>& maxYear) {
+  for (int c : {first, first + 1}) {
+    if (auto y = r.OptionalYear(row, c)) minYear = minYear ? std::min(*minYear, *y) : *y;
+  }
+  for (int c : {first + 2, first + 3}) {
+    if (auto y = r.OptionalYear(row, c)) maxYear = maxYear ? std::max(*maxYear, *y) : *y;
+  }
+}
+
+// A page asked past the last row carries no row to read the total from: it
+// is counted apart, so the client still learns how many pages there are.
+template <class Row>
+void CountWhenPastTheEnd(PgConnection& c, PageOf<Row>& page, int64_t offset, const std::string& countSql,
+                         const PgParams& p) {
+  if (!page.rows.empty() || offset <= 0) return;
+  page.total = c.Query(countSql, p).Int(0, 0);
+}
+
+// LIMIT and OFFSET as parameters of their own, after the filter's.
+std::string Paging(PgParams& p, int64_t limit, int64_t offset) {
+  return " LIMIT " + p.Add(limit) + " OFFSET " + p.Add(offset);
+}
+
+}  // namespace
+
+// ---- searches
+
+PageOf<GenealogistRow> PostgresStorage::SearchGenealogists(const GenealogistQuery& q, int64_t offset,
+                                                           int64_t limit) {
+  PgBorrowed c(*this);
+  PageOf<GenealogistRow> page;
+  auto readRows = [&](const PgResult& r) {
+    for (int row = 0; row < r.Rows(); ++row) {
+      GenealogistRow g;
+      g.accountId = r.Int(row, 0);
+      g.login = r.Text(row, 1);
+      g.town = r.Text(row, 2);
+      g.latitude = r.OptionalDouble(row, 3);
+      g.longitude = r.OptionalDouble(row, 4);
+      g.lastName = r.Text(row, 5);
+      YearSpan(r, row, 6, g.minYear, g.maxYear);
+      g.count = r.Int(row, 10);
+      page.total = r.Int(row, 11);
+      page.rows.push_back(std::move(g));
+    }
+  };
+  if (q.years.IsAll()) {
+    // Without years the counts kept per account answer, unless they were
+    // made under a later cut-off or someone they leave out as living may
+    // have become visible since (then the individuals are counted afresh).
+    PgParams s;
+    const std::string key = s.Add(q.lastNameKey);
+    const auto summary = c->Query("SELECT COUNT(*) FILTER (WHERE n > 0), MIN(hidden_min_birth), MAX(cutoff) "
+                                  "FROM account_name_counts WHERE last_name_key = " + key,
+                                  s);
+    const bool stale = (!summary.IsNull(0, 1) && summary.Int(0, 1) <= q.privacy.bornAfter) ||
+                       (!summary.IsNull(0, 2) && summary.Int(0, 2) > q.privacy.bornAfter);
+    if (!stale) {
+      const int64_t total = summary.Int(0, 0);
+      PgParams k;
+      const std::string sql =
+          "SELECT g.account_id, a.login, a.town, a.latitude, a.longitude, g.last_name, g.min_birth, g.min_death, "
+          "g.max_birth, g.max_death, g.n, " + k.Add(total) + "::bigint FROM account_name_counts g "
+          "JOIN accounts a ON a.id = g.account_id WHERE g.last_name_key = " + k.Add(q.lastNameKey) +
+          " AND g.n > 0 ORDER BY g.n DESC, g.account_id" + Paging(k, limit, offset);
+      readRows(c->Query(sql, k));
+      page.total = total;
+      return page;
+    }
+  }
+  PgParams p;
+  // With a year range, those born in it and those dead in it (and not born
+  // in it) are read from one index each, by name then year: for a common
+  // surname a small part of its entries instead of all of them.
+  const std::string columns = "SELECT i.account_id, i.last_name, i.birth_year, i.death_year FROM individuals i WHERE ";
+  std::string matched;
+  if (q.years.IsAll()) {
+    matched = columns + IndividualFilter(p, q.lastNameKey, q.years, q.privacy);
+  } else {
+    const std::string key = p.Add(q.lastNameKey), cutoff = p.Add(q.privacy.bornAfter);
+    const std::string lo = p.Add(q.years.min), hi = p.Add(q.years.max);
+    matched = columns + "i.last_name_key = " + key + " AND i.birth_year BETWEEN " + lo + " AND " + hi +
+              " AND (i.birth_year <= " + cutoff + " OR i.death_year IS NOT NULL) UNION ALL " + columns +
+              "i.last_name_key = " + key + " AND i.death_year BETWEEN " + lo + " AND " + hi +
+              " AND i.death_year <> 0 AND (i.birth_year IS NULL OR i.birth_year NOT BETWEEN " + lo + " AND " + hi + ")";
+  }
+  const PgParams filterOnly = p;
+  // Grouped first, joined after: the accounts are looked up once a row of
+  // the result, not once an individual.
+  const auto r = c->Query(
+      "SELECT g.account_id, a.login, a.town, a.latitude, a.longitude, g.last_name, g.min_birth, g.min_death, "
+      "g.max_birth, g.max_death, g.n, COUNT(*) OVER () FROM (SELECT m.account_id, MIN(m.last_name) AS last_name, "
+      "MIN(m.birth_year) AS min_birth, MIN(NULLIF(m.death_year, 0)) AS min_death, MAX(m.birth_year) AS max_birth, "
+      "MAX(NULLIF(m.death_year, 0)) AS max_death, COUNT(*) AS n FROM (" + matched + ") m GROUP BY m.account_id) g "
+      "JOIN accounts a ON a.id = g.account_id ORDER BY g.n DESC, g.account_id" + Paging(p, limit, offset),
+      p);
+  readRows(r);
+  CountWhenPastTheEnd(*c, page, offset, "SELECT COUNT(DISTINCT m.account_id) FROM (" + matched + ") m", filterOnly);
+  return page;
+}
+
+PageOf<IndividualRow> PostgresStorage::SearchIndividuals(const IndividualQuery& q, int64_t offset, int64_t limit) {
+  PgBorrowed c(*this);
+  PgParams p;
+  std::string where = IndividualFilter(p, q.lastNameKey, q.years, q.privacy);
+  if (q.accountId) where += " AND i.account_id = " + p.Add(*q.accountId);
+  if (!q.firstNamesContain.empty()) where += " AND strpos(i.first_names_key, " + p.Add(q.firstNamesContain) + ") > 0";
+  if (q.place) {
+    const std::string place = p.Add(*q.place);
+    const std::string id = "(SELECT id FROM places WHERE md5(text) = md5(" + place + ") AND text = " + place + ")";
+    where += " AND (i.birth_place_id = " + id + " OR i.death_place_id = " + id + ")";
+  }
+  const PgParams filterOnly = p;
+  const auto r = c->Query(
+      "SELECT i.id, i.account_id, a.login, i.last_name, i.first_names, i.birth_year, bp.text, i.death_year, "
+      "dp.text, COUNT(*) OVER () FROM individuals i JOIN accounts a ON a.id = i.account_id "
+      "LEFT JOIN places bp ON bp.id = i.birth_place_id LEFT JOIN places dp ON dp.id = i.death_place_id WHERE " +
+          where + " ORDER BY i.first_names, i.birth_year NULLS FIRST, i.id" + Paging(p, limit, offset),
+      p);
+  PageOf<IndividualRow> page;
+  for (int row = 0; row < r.Rows(); ++row) {
+    IndividualRow i;
+    i.individualId = r.Int(row, 0);
+    i.accountId = r.Int(row, 1);
+    i.login = r.Text(row, 2);
+    i.lastName = r.Text(row, 3);
+    i.firstNames = r.Text(row, 4);
+    i.birthYear = r.OptionalYear(row, 5);
+    i.birthPlace = r.Text(row, 6);
+    i.deathYear = r.OptionalYear(row, 7);
+    i.deathPlace = r.Text(row, 8);
+    page.total = r.Int(row, 9);
+    page.rows.push_back(std::move(i));
+  }
+  CountWhenPastTheEnd(*c, page, offset, "SELECT COUNT(*) FROM individuals i WHERE " + where, filterOnly);
+  return page;
+}
+
+PageOf<LocationRow> PostgresStorage::SearchLocations(const LocationQuery& q, int64_t offset, int64_t limit) {
+  PgBorrowed c(*this);
+  PgParams p;
+  std::string where = IndividualFilter(p, q.lastNameKey, q.years, q.privacy);
+  if (!q.firstNamesContain.empty()) where += " AND strpos(i.first_names_key, " + p.Add(q.firstNamesContain) + ") > 0";
+  const std::string placeFilter =
+      q.placeContains.empty() ? "" : " WHERE strpos(p.key, " + p.Add(q.placeContains) + ") > 0";
+  // An individual counts once at a place, whether born or dead there or both.
+  const std::string grouped =
+      "WITH kept AS (SELECT i.id, i.birth_year, i.death_year, i.birth_place_id, i.death_place_id "
+      "FROM individuals i WHERE " + where + "), "
+      "located AS (SELECT id, birth_place_id AS pid, birth_year, death_year FROM kept "
+      "WHERE birth_place_id IS NOT NULL UNION SELECT id, death_place_id, birth_year, death_year "
+      "FROM kept WHERE death_place_id IS NOT NULL) "
+      "SELECT p.text, MIN(l.birth_year), MIN(NULLIF(l.death_year, 0)), MAX(l.birth_year), "
+      "MAX(NULLIF(l.death_year, 0)), COUNT(*), COUNT(*) OVER () FROM located l JOIN places p ON p.id = l.pid" +
+      placeFilter + " GROUP BY l.pid, p.text HAVING COUNT(*) >= " + p.Add(std::max<int64_t>(q.minIndividuals, 1));
+  const PgParams filterOnly = p;
+  const auto r = c->Query(grouped + " ORDER BY COUNT(*) DESC, p.text" + Paging(p, limit, offset), p);
+  PageOf<LocationRow> page;
+  for (int row = 0; row < r.Rows(); ++row) {
+    LocationRow l;
+    l.place = r.Text(row, 0);
+    YearSpan(r, row, 1, l.minYear, l.maxYear);
+    l.count = r.Int(row, 5);
+    page.total = r.Int(row, 6);
+    page.rows.push_back(std::move(l));
+  }
+  CountWhenPastTheEnd(*c, page, offset, "SELECT COUNT(*) FROM (" + grouped + ") g", filterOnly);
+  return page;
+}
+
+std::optional<IndividualRef> PostgresStorage::FindIndividual(Id individualId) {
+  PgBorrowed c(*this);
+  PgParams p;
+  const auto r = c->Query(
+      "SELECT id, gedcom_id, account_id, xref, first_names, last_name, birth_year, death_year IS NOT NULL "
+      "FROM individuals WHERE id = " + p.Add(individualId),
+      p);
+  if (r.Rows() == 0) return std::nullopt;
+  IndividualRef ref;
+  ref.individualId = r.Int(0, 0);
+  ref.gedcomId = r.Int(0, 1);
+  ref.accountId = r.Int(0, 2);
+  ref.xref = r.Text(0, 3);
+  const std::string first = r.Text(0, 4), last = r.Text(0, 5);
+  ref.fullName = first.empty() ? last : last.empty() ? first : first + " " + last;
+  ref.birthYear = r.OptionalYear(0, 6);
+  ref.dead = r.Bool(0, 7);
+  return ref;
+}
+
+std::vector<SurnameCount> PostgresStorage::TopSurnames(int limit, PrivacyRule privacy) {
+  PgBorrowed c(*this);
+  PgParams p;
+  const auto r = c->Query(
+      "SELECT MIN(last_name), COUNT(*) FROM individuals i WHERE i.last_name_key <> '' AND (i.birth_year IS NULL OR "
+      "i.birth_year <= " + p.Add(privacy.bornAfter) + " OR i.death_year IS NOT NULL) GROUP BY last_name_key "
+      "ORDER BY COUNT(*) DESC, MIN(last_name) LIMIT " + p.Add(limit),
+      p);
+  std::vector<SurnameCount> out;
+  for (int row = 0; row < r.Rows(); ++row) out.push_back({r.Text(row, 0), r.Int(row, 1)});
+  return out;
+}
+
+}  // namespace kt::server

@@ -1,0 +1,187 @@
+// PostgresStorage: shared files and their individuals.
+#include <algorithm>
+#include <unordered_set>
+
+#include "name_keys.h"
+#include "postgres_storage.h"
+
+namespace kt::server {
+namespace {
+
+std::string IdArray(const std::vector<Id>& ids) {
+  std::string text = "{";
+  for (Id id : ids) text += (text.size() > 1 ? "," : "") + std::to_string(id);
+  return text + "}";
+}
+
+}  // namespace
+
+void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int cutoff) {
+  PgParams p;
+  c.Query("DELETE FROM account_name_counts" + (accountId ? " WHERE account_id = " + p.Add(*accountId) : ""), p);
+  PgParams f;
+  const std::string cut = f.Add(cutoff);
+  const std::string visible = "(i.birth_year IS NULL OR i.birth_year <= " + cut + " OR i.death_year IS NOT NULL)";
+  c.Query("INSERT INTO account_name_counts(last_name_key, account_id, last_name, n, min_birth, min_death, max_birth, "
+          "max_death, hidden_min_birth, cutoff) SELECT i.last_name_key, g.account_id, MIN(i.last_name), COUNT(*) FILTER (WHERE " + visible + "), "
+              "MIN(i.birth_year) FILTER (WHERE " + visible + "), MIN(NULLIF(i.death_year, 0)) FILTER (WHERE " + visible +
+              "), MAX(i.birth_year) FILTER (WHERE " + visible + "), MAX(NULLIF(i.death_year, 0)) FILTER (WHERE " +
+              visible + "), MIN(i.birth_year) FILTER (WHERE NOT " + visible + "), " + cut +
+              " FROM individuals i JOIN gedcoms g ON g.id = i.gedcom_id" +
+              (accountId ? " WHERE g.account_id = " + f.Add(*accountId) : "") + " GROUP BY g.account_id, i.last_name_key",
+          f);
+}
+
+// ---- shared files
+
+// The summary is first copied into a staging table of this connection and
+// its new places added, each in a short statement of its own; the swap into
+// individuals then runs in one transaction that holds only this account's
+// lock, so other accounts' uploads, logins and searches never wait on it and
+// readers see the old file until the commit.
+StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
+                                          const std::vector<SummaryIndividual>& individuals, int64_t now,
+                                          PrivacyRule privacy, int64_t maxFiles) {
+  PgBorrowed c(*this);
+  c->Execute(
+      "CREATE TEMP TABLE IF NOT EXISTS summary_staging(seq bigint, xref text COLLATE \"C\", "
+      "last_name text COLLATE \"C\", last_name_key text COLLATE \"C\", first_names text COLLATE \"C\", "
+      "first_names_key text COLLATE \"C\", birth_year integer, birth_place text COLLATE \"C\", "
+      "death_year integer, death_place text COLLATE \"C\");"
+      "CREATE TEMP TABLE IF NOT EXISTS summary_places(text text COLLATE \"C\", key text COLLATE \"C\");"
+      "TRUNCATE summary_staging, summary_places");
+  struct Cleared {
+    PgConnection& c;
+    ~Cleared() {
+      try {
+        if (c.Reusable()) c.Execute("TRUNCATE summary_staging, summary_places");
+      } catch (...) {
+      }
+    }
+  } cleared{*c};
+
+  CopyRows rows;
+  std::unordered_set<std::string> places;
+  c->BeginCopy(
+      "COPY summary_staging(seq, xref, last_name, last_name_key, first_names, first_names_key, birth_year, "
+      "birth_place, death_year, death_place) FROM STDIN");
+  int64_t seq = 0;
+  for (const SummaryIndividual& i : individuals) {
+    rows.Int(seq++).Text(i.xref).Text(i.lastName).Text(i.lastNameKey).Text(i.firstNames).Text(i.firstNamesKey);
+    rows.Int(i.birthYear ? std::optional<int64_t>(*i.birthYear) : std::nullopt);
+    if (i.birthPlace.empty()) rows.Null(); else rows.Text(i.birthPlace);
+    rows.Int(i.deathYear ? std::optional<int64_t>(*i.deathYear) : std::nullopt);
+    if (i.deathPlace.empty()) rows.Null(); else rows.Text(i.deathPlace);
+    rows.EndRow();
+    for (const std::string* place : {&i.birthPlace, &i.deathPlace}) {
+      if (!place->empty()) places.insert(*place);
+    }
+    if (rows.Size() >= (1u << 20)) {
+      c->PutCopy(rows.Data());
+      rows.Clear();
+    }
+  }
+  c->PutCopy(rows.Data());
+  c->EndCopy();
+
+  if (!places.empty()) {
+    CopyRows placeRows;
+    for (const std::string& place : places) {
+      placeRows.Text(place).Text(ContainsKey(place));
+      placeRows.EndRow();
+    }
+    c->CopyIn("COPY summary_places(text, key) FROM STDIN", placeRows.Data());
+    // Places are shared and never removed: added apart, committed at once.
+    c->Execute(
+        "INSERT INTO places(text, key) SELECT s.text, s.key FROM summary_places s WHERE NOT EXISTS "
+        "(SELECT 1 FROM places p WHERE md5(p.text) = md5(s.text) AND p.text = s.text) "
+        "ORDER BY s.text ON CONFLICT ((md5(text))) DO NOTHING");
+  }
+
+  PgTransaction transaction(*c);
+  StoreResult result;
+  c->Execute(AccountLockSql(AccountLock::Files, accountId));
+  if (requestedId > 0) {
+    PgParams p;
+    const auto owner = c->Query("SELECT account_id FROM gedcoms WHERE id = " + p.Add(requestedId), p);
+    if (owner.Rows()) {
+      if (owner.Int(0, 0) != accountId) {
+        result.outcome = StoreOutcome::OtherAccount;
+        return result;  // rolled back: nothing was written
+      }
+      result.outcome = StoreOutcome::Replaced;
+      result.gedcomId = requestedId;
+    }
+  }
+  const auto count = static_cast<int64_t>(individuals.size());
+  if (result.outcome == StoreOutcome::Replaced) {
+    PgParams p;
+    const std::string id = p.Add(result.gedcomId);
+    c->Query("DELETE FROM individuals WHERE gedcom_id = " + id, p);
+    PgParams u;
+    c->Query("UPDATE gedcoms SET uploaded = " + u.Add(now) + ", individual_count = " + u.Add(count) +
+                 " WHERE id = " + u.Add(result.gedcomId),
+             u);
+  } else {
+    PgParams p;
+    if (c->Query("SELECT COUNT(*) FROM gedcoms WHERE account_id = " + p.Add(accountId), p).Int(0, 0) >= maxFiles) {
+      result.outcome = StoreOutcome::TooManyFiles;
+      return result;  // rolled back: nothing was written
+    }
+    PgParams i;
+    result.gedcomId = c->Query("INSERT INTO gedcoms(account_id, uploaded, individual_count) VALUES (" +
+                                   i.Add(accountId) + ", " + i.Add(now) + ", " + i.Add(count) + ") RETURNING id",
+                               i)
+                          .Int(0, 0);
+    result.outcome = StoreOutcome::Created;
+  }
+  PgParams p;
+  // In the summary's order, so identifiers follow it as they do in SQLite.
+  c->Query(
+      "INSERT INTO individuals(gedcom_id, account_id, xref, last_name, last_name_key, first_names, "
+      "first_names_key, birth_year, birth_place_id, death_year, death_place_id) SELECT " +
+          p.Add(result.gedcomId) + ", " + p.Add(accountId) +
+          ", s.xref, s.last_name, s.last_name_key, s.first_names, s.first_names_key, s.birth_year, bp.id, "
+          "s.death_year, dp.id FROM summary_staging s "
+          "LEFT JOIN places bp ON md5(bp.text) = md5(s.birth_place) AND bp.text = s.birth_place "
+          "LEFT JOIN places dp ON md5(dp.text) = md5(s.death_place) AND dp.text = s.death_place ORDER BY s.seq",
+      p);
+  RefreshAccountNameCounts(*c, accountId, privacy.bornAfter);
+  transaction.Commit();
+  return result;
+}
+
+std::vector<Id> PostgresStorage::GedcomIds(Id accountId) {
+  PgBorrowed c(*this);
+  PgParams p;
+  const auto r = c->Query("SELECT id FROM gedcoms WHERE account_id = " + p.Add(accountId) + " ORDER BY id", p);
+  std::vector<Id> out;
+  for (int row = 0; row < r.Rows(); ++row) out.push_back(r.Int(row, 0));
+  return out;
+}
+
+void PostgresStorage::ForgetGedcomsExcept(Id accountId, const std::vector<Id>& keep) {
+  PgBorrowed c(*this);
+  PgTransaction transaction(*c);
+  c->Execute(AccountLockSql(AccountLock::Files, accountId));
+  PgParams p;
+  const std::string forgotten = "SELECT id FROM gedcoms WHERE account_id = " + p.Add(accountId) +
+                                " AND NOT (id = ANY(" + p.Add(IdArray(keep)) + "::bigint[]))";
+  PgParams q = p;
+  c->Query("UPDATE questions SET status = " + q.Add(static_cast<int64_t>(QuestionStatus::Unavailable)) +
+               ", gedcom_id = NULL WHERE status = " + q.Add(static_cast<int64_t>(QuestionStatus::Waiting)) +
+               " AND gedcom_id IN (" + forgotten + ")",
+           q);
+  // Its individuals go with the file (ON DELETE CASCADE).
+  if (c->Query("DELETE FROM gedcoms WHERE id IN (" + forgotten + ")", p).Affected() > 0) {
+    // Counted again under the cut-off they were counted with (the earliest,
+    // which hides the most: never more shown than the searches allow).
+    PgParams k;
+    const auto cutoff =
+        c->Query("SELECT MIN(cutoff) FROM account_name_counts WHERE account_id = " + k.Add(accountId), k);
+    if (!cutoff.IsNull(0, 0)) RefreshAccountNameCounts(*c, accountId, static_cast<int>(cutoff.Int(0, 0)));
+  }
+  transaction.Commit();
+}
+
+}  // namespace kt::server

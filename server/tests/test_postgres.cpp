@@ -1,0 +1,118 @@
+// What only the PostgreSQL storage has: its bounded pool of connections, and
+// how it recovers when the database server drops them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "backends.h"
+#include "postgres_storage.h"
+
+using namespace kt::server;
+using kt::server::testing::Backend;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Database(const std::string& name) {
+  const fs::path dir = fs::current_path() / name;
+  fs::create_directories(dir);
+  return kt::server::testing::FreshDatabase(Backend::Postgres, dir, name);
+}
+
+// The connections open on database `name`, seen from the cluster.
+int64_t OpenConnections(const std::string& name) {
+  PgConnection admin(kt::server::testing::PostgresUri("postgres"));
+  PgParams p;
+  return admin.Query("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = " + p.Add(name), p).Int(0, 0);
+}
+
+std::string DatabaseName(const std::string& uri) {
+  const size_t start = uri.find(":///") + 4;
+  return uri.substr(start, uri.find('?') - start);
+}
+
+}  // namespace
+
+TEST(ServerPostgres, ThePoolNeverOpensMoreThanItsBound) {
+  const std::string uri = Database("pool_bound");
+  PostgresStorage storage(uri, 3);
+  ASSERT_TRUE(storage.CreateAccount({0, "alice", "h", "Paris", "FR", 1.0, 2.0, 1}));
+  std::atomic<int> done{0};
+  std::atomic<int64_t> most{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 12; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 30; ++i) {
+        // A slow statement keeps each connection busy a while.
+        storage.SearchGenealogists({"DUPONT", {}, PrivacyRule{1925}}, 0, 10);
+        storage.FindAccountByLogin("alice");
+      }
+      ++done;
+    });
+  }
+  threads.emplace_back([&] {
+    while (done < 12) {
+      most = std::max<int64_t>(most, OpenConnections(DatabaseName(uri)));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  for (auto& t : threads) t.join();
+  EXPECT_GE(most, 1);
+  EXPECT_LE(most, 3);
+}
+
+TEST(ServerPostgres, ConnectionsDroppedByTheServerAreReplaced) {
+  const std::string uri = Database("pool_recovers");
+  PostgresStorage storage(uri, 2);
+  ASSERT_TRUE(storage.CreateAccount({0, "alice", "h", "Paris", "FR", 1.0, 2.0, 1}));
+  {
+    PgConnection admin(kt::server::testing::PostgresUri("postgres"));
+    PgParams p;
+    admin.Query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = " +
+                    p.Add(DatabaseName(uri)),
+                p);
+  }
+  // The first use of a dropped connection fails; it is not given out again.
+  int failures = 0;
+  for (int i = 0; i < 4; ++i) {
+    try {
+      EXPECT_TRUE(storage.FindAccountByLogin("alice"));
+    } catch (const PgError&) {
+      ++failures;
+    }
+  }
+  EXPECT_LE(failures, 2);
+  EXPECT_TRUE(storage.FindAccountByLogin("ALICE"));
+  EXPECT_EQ(storage.Stats().accounts, 1);
+}
+
+TEST(ServerPostgres, AnUnreachableDatabaseIsAClearError) {
+  try {
+    PostgresStorage storage("postgresql:///nowhere?host=/nonexistent-folder&connect_timeout=2");
+    FAIL() << "opened";
+  } catch (const PgError& error) {
+    EXPECT_NE(std::string(error.what()).find("cannot connect to PostgreSQL"), std::string::npos) << error.what();
+  }
+}
+
+TEST(ServerPostgres, TheSchemaIsMadeOnceAndANewerOneIsRefused) {
+  const std::string uri = Database("schema_versions");
+  {
+    PostgresStorage first(uri);
+    ASSERT_TRUE(first.CreateAccount({0, "alice", "h", "Paris", "FR", 1.0, 2.0, 1}));
+  }
+  PostgresStorage again(uri);  // finds the schema there, data kept
+  EXPECT_EQ(again.Stats().accounts, 1);
+  {
+    PgConnection c(uri);
+    c.Execute("UPDATE kintrail_schema SET version = 99");
+  }
+  try {
+    PostgresStorage newer(uri);
+    FAIL() << "opened a database of a newer schema";
+  } catch (const PgError& error) {
+    EXPECT_NE(std::string(error.what()).find("newer server (schema 99)"), std::string::npos) << error.what();
+  }
+}
