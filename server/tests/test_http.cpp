@@ -917,10 +917,15 @@ TEST_P(ServerHttp, QuotasAreAnsweredWithTheirCodes) {
   EXPECT_EQ(Xml(bob.Post("/question/askgedcomquestion.asp", ask)).error(), 0);
 }
 
+// The embedded database has one writer at a time; this case watches its
+// upload batches to time the logins and searches against the writing.
+class ServerHttpSqlite : public ServerHttp {};
+INSTANTIATE_TEST_SUITE_P(Storages, ServerHttpSqlite, ::testing::Values(Backend::Sqlite));
+
 // A large summary is stored a short transaction at a time: other accounts
 // log in (a write) and search while it is stored, and a search sees the
 // earlier summary or the new one whole, never a part of it.
-TEST_F(ServerHttp, LoginsAndSearchesGoOnWhileALargeSummaryIsStored) {
+TEST_P(ServerHttpSqlite, LoginsAndSearchesGoOnWhileALargeSummaryIsStored) {
   AddUser("alice");
   AddUser("bob", "Lyon");
   AddUser("carol", "Lyon");
