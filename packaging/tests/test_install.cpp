@@ -3,6 +3,7 @@
 // load from beside themselves in the build tree is installed too, and that
 // the installed programs start with their libraries and files found.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -41,14 +42,14 @@ std::string Quoted(const fs::path& path) {
 class InstalledLayout : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    prefix_ = fs::absolute("prefix");
+    // Cases may run at once, each in a process of its own: one copy each.
+    prefix_ = fs::absolute("prefix-" + std::to_string(getpid()));
     const CommandResult install =
         RunCommand(std::string("'") + KINTRAIL_CMAKE_COMMAND + "' --install " +
                    Quoted(KINTRAIL_BINARY_DIR) + " --prefix " + Quoted(prefix_));
     installed_ = install.status == 0;
     if (!installed_) std::fprintf(stderr, "cmake --install failed:\n%s\n", install.output.c_str());
   }
-  // Each case runs in a process of its own: the copy goes with it.
   static void TearDownTestSuite() { fs::remove_all(prefix_); }
   void SetUp() override { ASSERT_TRUE(installed_); }
 
