@@ -21,9 +21,10 @@ constexpr std::string_view kLineEnd = "\r\n";
 // The identifier of the link line that starts at p ("1 FAMC @F1@"): from
 // p + 8 to one before the line end. Trailing spaces before the line end are
 // not part of it, so "1 FAMC @F1@ " still links to F1.
-std::string LinkAt(const std::string& text, size_t p) {
+// A view into text: the lookups take it as it is.
+std::string_view LinkAt(std::string_view text, size_t p) {
   size_t e = text.find(kLineEnd, p);
-  if (e == std::string::npos) e = text.size();
+  if (e == std::string_view::npos) e = text.size();
   while (e > p && text[e - 1] == ' ') --e;
   if (e < p + 9) return {};
   return text.substr(p + 8, e - p - 9);
@@ -87,16 +88,15 @@ class Extraction {
 
   void ResetMarks() {
     m_.status = StatusExtracting;
-    const int32_t people = m_.individuals.Bound(self_.LIndividualsCount);
-    for (int32_t i = 0; i < people; ++i) {
-      if (auto* p = m_.individuals.slots[static_cast<size_t>(i)]) {
-        p->alreadyScant = false;
-        p->alreadyScantAsSpouse = false;
-      }
-    }
-    const int32_t families = m_.marriages.Bound(self_.LMarriagesCount);
-    for (int32_t i = 0; i < families; ++i)
-      if (auto* f = m_.marriages.slots[static_cast<size_t>(i)]) f->alreadyScant = false;
+    // The walk looks people and families up by identifier: the indexes are
+    // brought up to date in the pass that clears the marks.
+    const auto people = static_cast<size_t>(m_.individuals.Bound(self_.LIndividualsCount));
+    m_.individuals.BuildIndex(people, [](TCGedcomIndividual* p) {
+      p->alreadyScant = false;
+      p->alreadyScantAsSpouse = false;
+    });
+    const auto families = static_cast<size_t>(m_.marriages.Bound(self_.LMarriagesCount));
+    m_.marriages.BuildIndex(families, [](TCGedcomMarriage* f) { f->alreadyScant = false; });
     m_.extractedIndividuals = 0;
     m_.RaiseAddIndividual(0, StatusExtracting);
     m_.extractedFamilies = 0;
@@ -373,7 +373,7 @@ class Extraction {
 #endif
   }
 
-  void LinkedFamily(const std::string& link) {
+  void LinkedFamily(std::string_view link) {
     auto f = Marriage(m_.FindFam(link));
     if (!f || f->alreadyScant) return;
     f->alreadyScant = true;
@@ -393,7 +393,7 @@ class Extraction {
     pattern += ' ';
     const std::string& text = f.gedcomString;
     for (size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + pattern.size())) {
-      const std::string link = LinkAt(text, at);
+      const std::string_view link = LinkAt(text, at);
       const int32_t k = m_.FindIndiv(link);
       auto s = Individual(k);
       if (!s || s->alreadyScant || s->alreadyScantAsSpouse) continue;

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <system_error>
 
 #include <kintrail/platform/folders.h>
@@ -73,12 +72,18 @@ void FinishOutput() {
   if (std::fclose(file) != 0 || failed) ThrowErrno("cannot write " + out.OutputFileName);
 }
 
-OutputBuffer& OutputBuffer::operator<<(long long number) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
-  (void)ec;
-  buffer_.append(digits, end);
-  return *this;
+void OutputBuffer::AppendLong(std::string_view text) {
+  const size_t room = kSize - used_;
+  std::memcpy(data_.get() + used_, text.data(), room);
+  used_ = kSize;
+  Flush();
+  text.remove_prefix(room);
+  if (text.size() >= kSize) {
+    WriteOutput(text, false);
+    return;
+  }
+  std::memcpy(data_.get(), text.data(), text.size());
+  used_ = text.size();
 }
 
 }  // namespace kt::winnow
