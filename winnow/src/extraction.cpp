@@ -17,6 +17,7 @@ namespace kt::winnow {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+using textscan::FindTag;
 
 // The identifier of the link line that starts at p ("1 FAMC @F1@"): from
 // p + 8 to one before the line end. Trailing spaces before the line end are
@@ -125,7 +126,7 @@ class Extraction {
   void Parents(const std::string& id) {
     auto p = Individual(m_.FindIndiv(id));
     if (!p) return;
-    const size_t at = p->gedcomString.find("1 FAMC");
+    const size_t at = FindTag(p->gedcomString, "1 FAMC");
     if (at == std::string::npos) return;
     auto f = Marriage(m_.FindFam(LinkAt(p->gedcomString, at)));
     if (!f || f->alreadyScant) return;
@@ -150,7 +151,7 @@ class Extraction {
       auto p = m_.individuals.slots[static_cast<size_t>(i)];
       if (!p || !(p->alreadyScant || p->alreadyScantAsSpouse)) continue;
       const std::string& text = p->gedcomString;
-      for (size_t at = text.find("1 FAM"); at != std::string::npos; at = text.find("1 FAM", at + 5))
+      for (size_t at = FindTag(text, "1 FAM"); at != std::string::npos; at = FindTag(text, "1 FAM", at + 5))
         LinkedFamily(LinkAt(text, at));
     }
     const int32_t families = m_.marriages.Bound(self_.LMarriagesCount);
@@ -274,7 +275,7 @@ class Extraction {
     } else {
       return;
     }
-    const size_t at = f.gedcomString.find(tag);
+    const size_t at = FindTag(f.gedcomString, tag);
     if (at == std::string::npos) return;
     auto s = Individual(m_.FindIndiv(LinkAt(f.gedcomString, at)));
     if (!s || s->alreadyScant || s->alreadyScantAsSpouse) return;
@@ -310,7 +311,7 @@ class Extraction {
     p->alreadyScant = true;
     CountIndividual();
     Write(*p);
-    const size_t at = p->gedcomString.find("1 FAMC");
+    const size_t at = FindTag(p->gedcomString, "1 FAMC");
     if (at == std::string::npos) return;
     auto f = Marriage(m_.FindFam(LinkAt(p->gedcomString, at)));
     if (!f || f->alreadyScant || gen >= Generations()) return;
@@ -337,7 +338,7 @@ class Extraction {
       Write(*p);
     }
     const std::string& text = p->gedcomString;
-    for (size_t at = text.find("1 FAMS"); at != std::string::npos; at = text.find("1 FAMS", at + 6)) {
+    for (size_t at = FindTag(text, "1 FAMS"); at != std::string::npos; at = FindTag(text, "1 FAMS", at + 6)) {
       auto f = Marriage(m_.FindFam(LinkAt(text, at)));
       if (!f || f->alreadyScant) continue;
       f->alreadyScant = true;
@@ -346,7 +347,7 @@ class Extraction {
       Spouse(1 - p->Sex, *f);
       if (gen >= Generations() || m_.extractedIndividuals + 1 >= IndividualLimit()) continue;
       const std::string& lines = f->gedcomString;
-      for (size_t c = lines.find("1 CHIL"); c != std::string::npos; c = lines.find("1 CHIL", c + 6)) {
+      for (size_t c = FindTag(lines, "1 CHIL"); c != std::string::npos; c = FindTag(lines, "1 CHIL", c + 6)) {
         const int32_t child = m_.FindIndiv(LinkAt(lines, c));
         if (Individual(child)) queue_.push_back({child, gen + 1});
       }
@@ -392,7 +393,8 @@ class Extraction {
     pattern.append(tag);
     pattern += ' ';
     const std::string& text = f.gedcomString;
-    for (size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + pattern.size())) {
+    for (size_t at = FindTag(text, pattern); at != std::string::npos;
+         at = FindTag(text, pattern, at + pattern.size())) {
       const std::string_view link = LinkAt(text, at);
       const int32_t k = m_.FindIndiv(link);
       auto s = Individual(k);
@@ -406,7 +408,7 @@ class Extraction {
       CdataOfHost(self_.SupplementaryLinks);
       out_ << kLineEnd;
       const std::string& own = s->gedcomString;
-      for (size_t fam = own.find("1 FAM"); fam != std::string::npos; fam = own.find("1 FAM", fam + 5)) {
+      for (size_t fam = FindTag(own, "1 FAM"); fam != std::string::npos; fam = FindTag(own, "1 FAM", fam + 5)) {
         auto linked = Marriage(m_.FindFam(LinkAt(own, fam)));
         if (!linked || !linked->alreadyScant) continue;
         size_t end = own.find(kLineEnd, fam);
