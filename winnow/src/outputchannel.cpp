@@ -56,6 +56,9 @@ void WriteOutput(std::string_view text, bool first) {
     }
     out.file = std::fopen(out.OutputFileName.c_str(), "wb");
     if (out.file == nullptr) ThrowErrno("cannot create " + out.OutputFileName);
+    // OutputBuffer hands over blocks of 256 KiB: each goes to the file in one
+    // write, not through the stream's small buffer in two.
+    std::setvbuf(out.file, nullptr, _IONBF, 0);
     WriteBytes(out, out.StringAtBeginning);
     WriteBytes(out, "\r\n");
   }

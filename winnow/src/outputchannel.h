@@ -79,7 +79,7 @@ class OutputBuffer {
   }
 
  private:
-  static constexpr size_t kSize = 1 << 16;
+  static constexpr size_t kSize = 1 << 18;
   static constexpr size_t kDigits = 24;  // a long long, sign included, in decimal
   // A piece that does not fit: the buffer is filled and written, and what is
   // left of a piece longer than the buffer goes to the file directly.
