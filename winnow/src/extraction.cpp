@@ -207,6 +207,11 @@ class Extraction {
   }
   void CdataOfHost(std::string_view text) {
     auto control = [](char c) { return static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\r' && c != '\n'; };
+    // An identifier (every record written) seldom holds either: one pass.
+    if (std::none_of(text.begin(), text.end(), [&control](char c) { return c == ']' || control(c); })) {
+      out_ << text;
+      return;
+    }
     if (std::none_of(text.begin(), text.end(), control)) {
       Cdata(text);
       return;
