@@ -35,7 +35,7 @@ class FirstIndexTable {
       if (slot.index < 0) return -1;
       if (slot.hash == hash) {
         const std::string* current = keyOf(slot.index);
-        if (current != nullptr && *current == key) return slot.index;
+        if (current != nullptr && SameKey(*current, key)) return slot.index;
       }
     }
   }
@@ -65,7 +65,7 @@ class FirstIndexTable {
       }
       if (slot.hash == hash) {
         const std::string* current = keyOf(slot.index);
-        if (current != nullptr && *current == key) {
+        if (current != nullptr && SameKey(*current, key)) {
           if (index < slot.index) slot.index = index;
           return;
         }
@@ -94,6 +94,24 @@ class FirstIndexTable {
   }
 
  private:
+  // a == b, compared here eight bytes at a time rather than by a call to
+  // memcmp: every lookup compares the key it finds.
+  static bool SameKey(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n >= 8) {
+      for (size_t i = 0; i + 8 < n; i += 8)
+        if (Load<uint64_t>(p + i) != Load<uint64_t>(q + i)) return false;
+      return Load<uint64_t>(p + n - 8) == Load<uint64_t>(q + n - 8);
+    }
+    if (n >= 4) return Load<uint32_t>(p) == Load<uint32_t>(q) && Load<uint32_t>(p + n - 4) == Load<uint32_t>(q + n - 4);
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] != q[i]) return false;
+    return true;
+  }
+
   template <class Word>
   static uint64_t Load(const char* p) {
     Word w;
