@@ -43,7 +43,11 @@ class FirstIndexTable {
   // For a lookup to come: asks the slot where the search for a key of this
   // hash starts into the cache.
   void Prefetch(uint32_t hash) const {
+#if defined(__GNUC__)
     if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+#else
+    (void)hash;
+#endif
   }
 
   // Records index for key, keeping the lower index when the key is there.
