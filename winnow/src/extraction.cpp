@@ -17,13 +17,15 @@ namespace kt::winnow {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+using textscan::FindTag;
 
 // The identifier of the link line that starts at p ("1 FAMC @F1@"): from
 // p + 8 to one before the line end. Trailing spaces before the line end are
 // not part of it, so "1 FAMC @F1@ " still links to F1.
-std::string LinkAt(const std::string& text, size_t p) {
+// A view into text: the lookups take it as it is.
+std::string_view LinkAt(std::string_view text, size_t p) {
   size_t e = text.find(kLineEnd, p);
-  if (e == std::string::npos) e = text.size();
+  if (e == std::string_view::npos) e = text.size();
   while (e > p && text[e - 1] == ' ') --e;
   if (e < p + 9) return {};
   return text.substr(p + 8, e - p - 9);
@@ -87,16 +89,15 @@ class Extraction {
 
   void ResetMarks() {
     m_.status = StatusExtracting;
-    const int32_t people = m_.individuals.Bound(self_.LIndividualsCount);
-    for (int32_t i = 0; i < people; ++i) {
-      if (auto* p = m_.individuals.slots[static_cast<size_t>(i)]) {
-        p->alreadyScant = false;
-        p->alreadyScantAsSpouse = false;
-      }
-    }
-    const int32_t families = m_.marriages.Bound(self_.LMarriagesCount);
-    for (int32_t i = 0; i < families; ++i)
-      if (auto* f = m_.marriages.slots[static_cast<size_t>(i)]) f->alreadyScant = false;
+    // The walk looks people and families up by identifier: the indexes are
+    // brought up to date in the pass that clears the marks.
+    const auto people = static_cast<size_t>(m_.individuals.Bound(self_.LIndividualsCount));
+    m_.individuals.BuildIndex(people, [](TCGedcomIndividual* p) {
+      p->alreadyScant = false;
+      p->alreadyScantAsSpouse = false;
+    });
+    const auto families = static_cast<size_t>(m_.marriages.Bound(self_.LMarriagesCount));
+    m_.marriages.BuildIndex(families, [](TCGedcomMarriage* f) { f->alreadyScant = false; });
     m_.extractedIndividuals = 0;
     m_.RaiseAddIndividual(0, StatusExtracting);
     m_.extractedFamilies = 0;
@@ -125,7 +126,7 @@ class Extraction {
   void Parents(const std::string& id) {
     auto p = Individual(m_.FindIndiv(id));
     if (!p) return;
-    const size_t at = p->gedcomString.find("1 FAMC");
+    const size_t at = FindTag(p->gedcomString, "1 FAMC");
     if (at == std::string::npos) return;
     auto f = Marriage(m_.FindFam(LinkAt(p->gedcomString, at)));
     if (!f || f->alreadyScant) return;
@@ -150,7 +151,7 @@ class Extraction {
       auto p = m_.individuals.slots[static_cast<size_t>(i)];
       if (!p || !(p->alreadyScant || p->alreadyScantAsSpouse)) continue;
       const std::string& text = p->gedcomString;
-      for (size_t at = text.find("1 FAM"); at != std::string::npos; at = text.find("1 FAM", at + 5))
+      for (size_t at = FindTag(text, "1 FAM"); at != std::string::npos; at = FindTag(text, "1 FAM", at + 5))
         LinkedFamily(LinkAt(text, at));
     }
     const int32_t families = m_.marriages.Bound(self_.LMarriagesCount);
@@ -206,6 +207,11 @@ class Extraction {
   }
   void CdataOfHost(std::string_view text) {
     auto control = [](char c) { return static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\r' && c != '\n'; };
+    // An identifier (every record written) seldom holds either: one pass.
+    if (std::none_of(text.begin(), text.end(), [&control](char c) { return c == ']' || control(c); })) {
+      out_ << text;
+      return;
+    }
     if (std::none_of(text.begin(), text.end(), control)) {
       Cdata(text);
       return;
@@ -274,7 +280,7 @@ class Extraction {
     } else {
       return;
     }
-    const size_t at = f.gedcomString.find(tag);
+    const size_t at = FindTag(f.gedcomString, tag);
     if (at == std::string::npos) return;
     auto s = Individual(m_.FindIndiv(LinkAt(f.gedcomString, at)));
     if (!s || s->alreadyScant || s->alreadyScantAsSpouse) return;
@@ -310,7 +316,7 @@ class Extraction {
     p->alreadyScant = true;
     CountIndividual();
     Write(*p);
-    const size_t at = p->gedcomString.find("1 FAMC");
+    const size_t at = FindTag(p->gedcomString, "1 FAMC");
     if (at == std::string::npos) return;
     auto f = Marriage(m_.FindFam(LinkAt(p->gedcomString, at)));
     if (!f || f->alreadyScant || gen >= Generations()) return;
@@ -337,7 +343,7 @@ class Extraction {
       Write(*p);
     }
     const std::string& text = p->gedcomString;
-    for (size_t at = text.find("1 FAMS"); at != std::string::npos; at = text.find("1 FAMS", at + 6)) {
+    for (size_t at = FindTag(text, "1 FAMS"); at != std::string::npos; at = FindTag(text, "1 FAMS", at + 6)) {
       auto f = Marriage(m_.FindFam(LinkAt(text, at)));
       if (!f || f->alreadyScant) continue;
       f->alreadyScant = true;
@@ -346,7 +352,7 @@ class Extraction {
       Spouse(1 - p->Sex, *f);
       if (gen >= Generations() || m_.extractedIndividuals + 1 >= IndividualLimit()) continue;
       const std::string& lines = f->gedcomString;
-      for (size_t c = lines.find("1 CHIL"); c != std::string::npos; c = lines.find("1 CHIL", c + 6)) {
+      for (size_t c = FindTag(lines, "1 CHIL"); c != std::string::npos; c = FindTag(lines, "1 CHIL", c + 6)) {
         const int32_t child = m_.FindIndiv(LinkAt(lines, c));
         if (Individual(child)) queue_.push_back({child, gen + 1});
       }
@@ -373,7 +379,7 @@ class Extraction {
 #endif
   }
 
-  void LinkedFamily(const std::string& link) {
+  void LinkedFamily(std::string_view link) {
     auto f = Marriage(m_.FindFam(link));
     if (!f || f->alreadyScant) return;
     f->alreadyScant = true;
@@ -392,8 +398,9 @@ class Extraction {
     pattern.append(tag);
     pattern += ' ';
     const std::string& text = f.gedcomString;
-    for (size_t at = text.find(pattern); at != std::string::npos; at = text.find(pattern, at + pattern.size())) {
-      const std::string link = LinkAt(text, at);
+    for (size_t at = FindTag(text, pattern); at != std::string::npos;
+         at = FindTag(text, pattern, at + pattern.size())) {
+      const std::string_view link = LinkAt(text, at);
       const int32_t k = m_.FindIndiv(link);
       auto s = Individual(k);
       if (!s || s->alreadyScant || s->alreadyScantAsSpouse) continue;
@@ -406,7 +413,7 @@ class Extraction {
       CdataOfHost(self_.SupplementaryLinks);
       out_ << kLineEnd;
       const std::string& own = s->gedcomString;
-      for (size_t fam = own.find("1 FAM"); fam != std::string::npos; fam = own.find("1 FAM", fam + 5)) {
+      for (size_t fam = FindTag(own, "1 FAM"); fam != std::string::npos; fam = FindTag(own, "1 FAM", fam + 5)) {
         auto linked = Marriage(m_.FindFam(LinkAt(own, fam)));
         if (!linked || !linked->alreadyScant) continue;
         size_t end = own.find(kLineEnd, fam);

@@ -3,6 +3,7 @@
 // it. The table stores only indexes and hashes; the keys are read from the
 // list through a callback, so it never holds a copy of a text.
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -34,16 +35,30 @@ class FirstIndexTable {
       if (slot.index < 0) return -1;
       if (slot.hash == hash) {
         const std::string* current = keyOf(slot.index);
-        if (current != nullptr && *current == key) return slot.index;
+        if (current != nullptr && SameKey(*current, key)) return slot.index;
       }
     }
+  }
+
+  // For a lookup to come: asks the slot where the search for a key of this
+  // hash starts into the cache.
+  void Prefetch(uint32_t hash) const {
+#if defined(__GNUC__)
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+#else
+    (void)hash;
+#endif
   }
 
   // Records index for key, keeping the lower index when the key is there.
   template <class KeyOf>
   void Insert(std::string_view key, int32_t index, KeyOf&& keyOf) {
+    InsertHashed(key, Hash(key), index, keyOf);
+  }
+  // The same with the key's Hash() already known.
+  template <class KeyOf>
+  void InsertHashed(std::string_view key, uint32_t hash, int32_t index, KeyOf&& keyOf) {
     if ((used_ + 1) * 2 > slots_.size()) Rehash(slots_.empty() ? 16 : slots_.size() * 2);
-    const uint32_t hash = Hash(key);
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       Slot& slot = slots_[i];
@@ -54,7 +69,7 @@ class FirstIndexTable {
       }
       if (slot.hash == hash) {
         const std::string* current = keyOf(slot.index);
-        if (current != nullptr && *current == key) {
+        if (current != nullptr && SameKey(*current, key)) {
           if (index < slot.index) slot.index = index;
           return;
         }
@@ -62,18 +77,60 @@ class FirstIndexTable {
     }
   }
 
+  // The key's hash, eight bytes at a time (FNV-1a, a multiply per byte, made
+  // the summary's lookups of places of a few dozen bytes its main cost),
+  // mixed so that the low bits, which pick the slot, depend on every byte.
+  static uint32_t Hash(std::string_view key) {
+    const char* p = key.data();
+    size_t n = key.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    for (; n >= 8; p += 8, n -= 8) h = Mix(h ^ Load<uint64_t>(p));
+    if (n >= 4) {
+      h = Mix(h ^ (Load<uint32_t>(p) | static_cast<uint64_t>(Load<uint32_t>(p + n - 4)) << 32));
+    } else if (n > 0) {
+      const auto byte = [p](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(p[i])); };
+      h = Mix(h ^ (byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16));
+    }
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return static_cast<uint32_t>(h);
+  }
+
  private:
+  // a == b, compared here eight bytes at a time rather than by a call to
+  // memcmp: every lookup compares the key it finds.
+  static bool SameKey(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n >= 8) {
+      for (size_t i = 0; i + 8 < n; i += 8)
+        if (Load<uint64_t>(p + i) != Load<uint64_t>(q + i)) return false;
+      return Load<uint64_t>(p + n - 8) == Load<uint64_t>(q + n - 8);
+    }
+    if (n >= 4) return Load<uint32_t>(p) == Load<uint32_t>(q) && Load<uint32_t>(p + n - 4) == Load<uint32_t>(q + n - 4);
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] != q[i]) return false;
+    return true;
+  }
+
+  template <class Word>
+  static uint64_t Load(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  }
+  static uint64_t Mix(uint64_t h) {
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 29);
+  }
+
   struct Slot {
     uint32_t hash;
     int32_t index;  // -1: free
   };
-
-  static uint32_t Hash(std::string_view key) {
-    // FNV-1a: identifiers are short, so a simple byte hash is fastest here.
-    uint32_t h = 2166136261u;
-    for (unsigned char c : key) h = (h ^ c) * 16777619u;
-    return h;
-  }
 
   void Rehash(size_t size) {
     std::vector<Slot> old = std::move(slots_);

@@ -18,6 +18,24 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // run (3 or 4 digits) in reading order, or an empty view. `digits` holds
 // the run for LastYear, which collects it backwards.
 std::string_view YearRun(std::string_view text, bool forward, char (&digits)[4], size_t* after = nullptr) {
+  if (forward) {
+    // The same scan run by run: skip to a digit, take up to four; a run of
+    // one or two digits is passed over. Every date the reading and the
+    // extracts see goes through here.
+    const size_t n = text.size();
+    size_t k = 0;
+    while (true) {
+      while (k < n && !IsDigit(text[k])) ++k;
+      if (k == n) return {};
+      const size_t start = k;
+      while (k < n && k - start < 4 && IsDigit(text[k])) ++k;
+      if (k - start >= 3) {
+        for (size_t i = start; i < k; ++i) digits[i - start] = text[i];
+        if (after != nullptr) *after = k;
+        return std::string_view(digits, k - start);
+      }
+    }
+  }
   size_t length = 0;
   size_t last = 0;  // index in the text of the run's last digit, in reading order
   const size_t n = text.size();

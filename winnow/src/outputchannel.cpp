@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <system_error>
 
 #include <kintrail/platform/folders.h>
@@ -57,6 +56,9 @@ void WriteOutput(std::string_view text, bool first) {
     }
     out.file = std::fopen(out.OutputFileName.c_str(), "wb");
     if (out.file == nullptr) ThrowErrno("cannot create " + out.OutputFileName);
+    // OutputBuffer hands over blocks of 256 KiB: each goes to the file in one
+    // write, not through the stream's small buffer in two.
+    std::setvbuf(out.file, nullptr, _IONBF, 0);
     WriteBytes(out, out.StringAtBeginning);
     WriteBytes(out, "\r\n");
   }
@@ -73,12 +75,18 @@ void FinishOutput() {
   if (std::fclose(file) != 0 || failed) ThrowErrno("cannot write " + out.OutputFileName);
 }
 
-OutputBuffer& OutputBuffer::operator<<(long long number) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
-  (void)ec;
-  buffer_.append(digits, end);
-  return *this;
+void OutputBuffer::AppendLong(std::string_view text) {
+  const size_t room = kSize - used_;
+  std::memcpy(data_.get() + used_, text.data(), room);
+  used_ = kSize;
+  Flush();
+  text.remove_prefix(room);
+  if (text.size() >= kSize) {
+    WriteOutput(text, false);
+    return;
+  }
+  std::memcpy(data_.get(), text.data(), text.size());
+  used_ = text.size();
 }
 
 }  // namespace kt::winnow

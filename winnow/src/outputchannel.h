@@ -2,8 +2,11 @@
 // The library-wide output channel: per-thread settings and the one file an
 // output (summary or extract) is written to.
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -36,27 +39,39 @@ void WriteOutput(std::string_view text, bool first);
 void FinishOutput();
 
 // Collects the pieces of an output and hands them to WriteOutput in large
-// blocks; the file receives exactly the same bytes.
+// blocks; the file receives exactly the same bytes. A piece is copied into a
+// fixed buffer inline (an output is millions of short pieces: tags, numbers,
+// texts of a few bytes), and only a full buffer leaves the caller.
 class OutputBuffer {
  public:
-  OutputBuffer() { buffer_.reserve(4096); }
+  OutputBuffer() : data_(std::make_unique_for_overwrite<char[]>(kSize)) {}
   // Starts the output (writes StringAtBeginning) at once, so that a file that
   // cannot be created fails before anything else happens.
   void Start() { WriteOutput({}, true); }
   OutputBuffer& operator<<(std::string_view text) {
-    buffer_.append(text);
-    if (buffer_.size() >= kFlushSize) Flush();
+    if (text.size() <= kSize - used_) {
+      if (!text.empty()) std::memcpy(data_.get() + used_, text.data(), text.size());
+      used_ += text.size();
+    } else {
+      AppendLong(text);
+    }
     return *this;
   }
   OutputBuffer& operator<<(char c) {
-    buffer_ += c;
+    if (used_ == kSize) Flush();
+    data_[used_++] = c;
     return *this;
   }
-  OutputBuffer& operator<<(long long number);
+  OutputBuffer& operator<<(long long number) {
+    if (kSize - used_ < kDigits) Flush();
+    char* start = data_.get() + used_;
+    used_ += static_cast<size_t>(std::to_chars(start, start + kDigits, number).ptr - start);
+    return *this;
+  }
   void Flush() {
-    if (buffer_.empty()) return;
-    WriteOutput(buffer_, false);
-    buffer_.clear();
+    if (used_ == 0) return;
+    WriteOutput({data_.get(), used_}, false);
+    used_ = 0;
   }
   void Finish() {
     Flush();
@@ -64,8 +79,14 @@ class OutputBuffer {
   }
 
  private:
-  static constexpr size_t kFlushSize = 1 << 16;
-  std::string buffer_;
+  static constexpr size_t kSize = 1 << 18;
+  static constexpr size_t kDigits = 24;  // a long long, sign included, in decimal
+  // A piece that does not fit: the buffer is filled and written, and what is
+  // left of a piece longer than the buffer goes to the file directly.
+  void AppendLong(std::string_view text);
+
+  std::unique_ptr<char[]> data_;
+  size_t used_ = 0;
 };
 
 namespace xmltext {

@@ -1,6 +1,7 @@
 #pragma once
 // The reading's text helpers without allocations: views into the line, and
 // results written into a string the caller reuses. MFunctions wraps them.
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -43,5 +44,28 @@ void UpperCase(std::string_view text, std::string& out);
 // case, "560BC" too): such a date has no year the summary can hold.
 int FirstYearOfDate(std::string_view date);
 int LastYearOfDate(std::string_view date);
+
+// text.find(tag, pos) for a level-1 tag ("1 FAMS"). A "1" starts most
+// lines and is in most dates and identifiers, so searching for the tag's
+// first byte stops (a memchr and a memcmp call) at nearly every line; the
+// tag's own letters are rarer: the search looks for its first letter, or
+// its second after a "C", which identifiers and CONC, CONT, CHAN lines hold
+// too, and compares what surrounds each hit.
+inline size_t FindTag(std::string_view text, std::string_view tag, size_t pos = 0) {
+  const size_t m = tag.size();
+  if (m < 4 || pos > text.size() || text.size() - pos < m) return text.find(tag, pos);
+  const size_t anchor = tag[2] == 'C' ? 3 : 2;
+  const char* const s = text.data();
+  const char* const last = s + (text.size() - m) + anchor;  // the anchor of the last place a tag fits
+  for (const char* q = s + pos + anchor; q <= last; ++q) {
+    q = static_cast<const char*>(std::memchr(q, tag[anchor], static_cast<size_t>(last - q) + 1));
+    if (q == nullptr) break;
+    const char* at = q - anchor;
+    size_t k = 0;
+    while (k < m && at[k] == tag[k]) ++k;
+    if (k == m) return static_cast<size_t>(at - s);
+  }
+  return std::string_view::npos;
+}
 
 }  // namespace kt::winnow::textscan

@@ -58,13 +58,13 @@ void WinnowGEDCOM::Impl::AddMarriage(uint32_t place) {
 // Each lookup gives what the forward scan from index 0 would give: the lowest
 // index below the count whose key is equal; the position is left where that
 // scan stops (the hit, or the count).
-int32_t WinnowGEDCOM::Impl::FindIndiv(const std::string& id) {
+int32_t WinnowGEDCOM::Impl::FindIndiv(std::string_view id) {
   const int32_t found = individuals.Find(id, self.LIndividualsCount);
   indivSearchPosition = found >= 0 ? found : std::max(self.LIndividualsCount, 0);
   return found;
 }
 
-int32_t WinnowGEDCOM::Impl::FindFam(const std::string& id) {
+int32_t WinnowGEDCOM::Impl::FindFam(std::string_view id) {
   const int32_t found = marriages.Find(id, self.LMarriagesCount);
   famSearchPosition = found >= 0 ? found : std::max(self.LMarriagesCount, 0);
   return found;

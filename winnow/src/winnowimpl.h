@@ -1,8 +1,9 @@
 #pragma once
 // State of a WinnowGEDCOM object behind its public properties, shared by the
 // units that read, summarise and extract.
-#include <cstdint>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <kintrail/winnow/winnowgedcom.h>
 
 #include "firstindextable.h"
+#include "prefetch.h"
 #include "recordstore.h"
 
 namespace kt::winnow {
@@ -71,20 +73,50 @@ struct RecordList {
     slots.Set(at, place);
     return count + 1;
   }
-  int32_t Find(const std::string& id, int32_t count) {
+  int32_t Find(std::string_view id, int32_t count) {
+    if (indexStale || indexedSlots < slots.size()) BuildIndex(0, [](T*) {});
+    const int32_t found = index.Find(id, [this](int32_t i) { return IdAt(i); });
+    return found >= 0 && found < count ? found : -1;
+  }
+
+  // Calls f(record) for the records of the slots below `bound`, in order,
+  // and brings the index up to date in the same pass: a walk over the whole
+  // list that lookups follow (an extraction clears every mark, then looks
+  // up) reads each record once. The records ahead are asked into the cache
+  // (they are far apart, a page holds 17 individuals), and so are the index
+  // slots they will be written to.
+  template <class F>
+  void BuildIndex(size_t bound, F&& f) {
     if (indexStale) {
       index.Clear();
       indexedSlots = 0;
       indexStale = false;
     }
-    if (indexedSlots < slots.size()) {
-      index.Reserve(slots.size());
-      for (size_t i = indexedSlots; i < slots.size(); ++i)
-        if (slots[i]) index.Insert(slots[i]->Id, static_cast<int32_t>(i), [this](int32_t k) { return IdAt(k); });
-      indexedSlots = slots.size();
+    const size_t n = slots.size();
+    const size_t from = indexedSlots;
+    if (from < n) index.Reserve(n);
+    const size_t end = std::max(std::min(bound, n), from < n ? n : 0);
+    constexpr size_t kRecordAhead = 16;
+    constexpr size_t kSlotAhead = 8;  // a power of 2: the hashes wait in a ring
+    std::array<uint32_t, kSlotAhead> hashes{};
+    const size_t start = bound > 0 ? 0 : from;
+    for (size_t i = start; i < std::min(end, start + kSlotAhead); ++i)
+      if (const T* p = slots[i]; p != nullptr && i >= from) hashes[i % kSlotAhead] = FirstIndexTable::Hash(p->Id);
+    for (size_t i = start; i < end; ++i) {
+      if (i + kRecordAhead < end) PrefetchRecordForWrite(slots[i + kRecordAhead]);
+      T* p = slots[i];
+      const uint32_t hash = hashes[i % kSlotAhead];
+      if (const size_t j = i + kSlotAhead; j < end && j >= from) {
+        if (const T* ahead = slots[j]) {
+          hashes[j % kSlotAhead] = FirstIndexTable::Hash(ahead->Id);
+          index.Prefetch(hashes[j % kSlotAhead]);
+        }
+      }
+      if (p == nullptr) continue;
+      if (i < bound) f(p);
+      if (i >= from) index.InsertHashed(p->Id, hash, static_cast<int32_t>(i), [this](int32_t k) { return IdAt(k); });
     }
-    const int32_t found = index.Find(id, [this](int32_t i) { return IdAt(i); });
-    return found >= 0 && found < count ? found : -1;
+    if (from < n) indexedSlots = n;
   }
 };
 
@@ -148,8 +180,8 @@ struct WinnowGEDCOM::Impl {
   void Clear();  // empties the model and both tables
   void AddIndividual(uint32_t place);  // the place in individuals.store
   void AddMarriage(uint32_t place);
-  int32_t FindIndiv(const std::string& id);
-  int32_t FindFam(const std::string& id);
+  int32_t FindIndiv(std::string_view id);
+  int32_t FindFam(std::string_view id);
   int32_t FindLastName(const std::string& name);
   int32_t FindPlaceId(const std::string& name);
   int32_t RegisterPlace(const std::string& name);

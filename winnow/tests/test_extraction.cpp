@@ -54,6 +54,23 @@ size_t Occurrences(const std::string& text, const std::string& what) {
   return n;
 }
 
+// The output goes through a buffer of 256 KiB: records longer than it, and
+// records that end just before, at and after its end, come out whole.
+TEST(WinnowExtraction, RecordsAroundAndBeyondTheOutputBufferComeOutWhole) {
+  // What the buffer holds once P's record is in, beside the note's letters
+  // (kHeader's first CR LF is written before the buffer's first block).
+  const size_t before = kHeader.size() - 2 + std::string_view("0 @P@ INDI\r\n1 NOTE \r\n").size();
+  for (size_t length : {size_t{10}, (size_t{1} << 18) - before - 1, (size_t{1} << 18) - before,
+                        (size_t{1} << 18) - before + 1, size_t{300'000}, size_t{1'000'000}}) {
+    const std::string note = "1 NOTE " + std::string(length, 'n');
+    WinnowGEDCOM w;
+    const std::string gedcom = Lines({"0 HEAD", "1 CHAR ANSEL", "0 @P@ INDI", note, "0 @Q@ INDI", note, "0 TRLR"});
+    EXPECT_EQ(Extract(w, gedcom, Kind::Descendants, "@P@"),
+              kHeader + "0 @P@ INDI\r\n" + note + "\r\n" + Stats(1, 0, 9999, -9999))
+        << length;
+  }
+}
+
 TEST(WinnowExtraction, AncestorsWithOneStub) {
   WinnowGEDCOM w;
   EXPECT_EQ(Extract(w, kParents, Kind::Ascendants, "@P@"),

@@ -1,6 +1,9 @@
 // The text helpers used by reading: tables of inputs and expected results.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include <kintrail/platform/text.h>
 #include <kintrail/winnow/mfunctions.h>
 
@@ -61,6 +64,34 @@ TEST(WinnowMFunctions, Years) {
                                                  {"12 34", "", ""}}) {
     EXPECT_EQ(FirstYear(c.text), c.first) << c.text;
     EXPECT_EQ(LastYear(c.text), c.last) << c.text;
+  }
+}
+
+// FirstYear by its rule, one character at a time: a non-digit ends the
+// scan once the run has three digits and empties the run otherwise; the
+// scan ends as soon as the run has four.
+std::string FirstYearByTheRule(const std::string& text) {
+  std::string run;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      run += c;
+      if (run.size() > 3) break;
+    } else if (run.size() > 2) {
+      break;
+    } else {
+      run.clear();
+    }
+  }
+  return run.size() == 3 || run.size() == 4 ? run : "";
+}
+
+TEST(WinnowMFunctions, FirstYearFollowsItsRuleOnRandomDates) {
+  const std::string alphabet = "0123456789 /-ABC";
+  std::mt19937 random(1850);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 16, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    ASSERT_EQ(FirstYear(text), FirstYearByTheRule(text)) << text;
   }
 }
 
