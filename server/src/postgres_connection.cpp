@@ -133,8 +133,11 @@ PgConnection::PgConnection(const std::string& conninfo) {
   // Notices (a table already there, say) are not the server's log's business.
   PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
   // Prepared statements are planned for each run's values: a common surname
-  // and a rare one want different plans.
-  Execute("SET client_encoding = 'UTF8'; SET plan_cache_mode = force_custom_plan");
+  // and a rare one want different plans. A statement whose client has gone
+  // (a server process killed in the middle of an upload) is stopped within
+  // a second instead of running on with the account's lock held.
+  Execute("SET client_encoding = 'UTF8'; SET plan_cache_mode = force_custom_plan; "
+          "SET client_connection_check_interval = 1000");
 }
 
 PgConnection::~PgConnection() { PQfinish(conn_); }
