@@ -205,6 +205,18 @@ bool PgConnection::Reusable() const {
   return conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
 }
 
+std::vector<PgConnection::Notification> PgConnection::Notifications() {
+  if (PQconsumeInput(conn_) != 1 || PQstatus(conn_) != CONNECTION_OK) Fail(nullptr, conn_, "notifications");
+  std::vector<Notification> out;
+  while (PGnotify* notify = PQnotifies(conn_)) {
+    out.push_back({notify->relname ? notify->relname : "", notify->extra ? notify->extra : "", notify->be_pid});
+    PQfreemem(notify);
+  }
+  return out;
+}
+
+int PgConnection::Socket() const { return PQsocket(conn_); }
+
 CopyRows& CopyRows::Null() {
   if (rowStarted_) data_ += '\t';
   rowStarted_ = true;

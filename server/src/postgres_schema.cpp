@@ -110,6 +110,34 @@ CREATE TABLE towns(
 CREATE INDEX towns_name ON towns(name_key, country);
 CREATE INDEX towns_ascii ON towns(ascii_key, country);
 )sql",
+    // 2: every process keeps the sessions and settings it read; these
+    // triggers tell all of them, at commit, what changed in the database.
+    R"sql(
+CREATE FUNCTION kintrail_session_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP = 'TRUNCATE' THEN
+    PERFORM pg_notify('kintrail_sessions', '*');
+  ELSE
+    PERFORM pg_notify('kintrail_sessions', OLD.token_digest);
+  END IF;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER sessions_deleted AFTER DELETE ON sessions
+  FOR EACH ROW EXECUTE FUNCTION kintrail_session_changed();
+-- A change of the time of use alone is no news: every process reads a
+-- session again once its kept time is a minute old.
+CREATE TRIGGER sessions_changed AFTER UPDATE OF token_digest, account_id, client_version, created ON sessions
+  FOR EACH ROW EXECUTE FUNCTION kintrail_session_changed();
+CREATE TRIGGER sessions_truncated AFTER TRUNCATE ON sessions
+  FOR EACH STATEMENT EXECUTE FUNCTION kintrail_session_changed();
+CREATE FUNCTION kintrail_settings_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM pg_notify('kintrail_sessions', 'settings');
+  RETURN NULL;
+END $$;
+CREATE TRIGGER settings_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON settings
+  FOR EACH STATEMENT EXECUTE FUNCTION kintrail_settings_changed();
+)sql",
 };
 
 // Serialises schema changes between processes starting together.
@@ -124,7 +152,8 @@ bool PostgresStorage::IsConnectionString(const std::string& text) {
 }
 
 PostgresStorage::PostgresStorage(const std::string& conninfo, int maxConnections)
-    : conninfo_(conninfo), maxConnections_(std::max(1, maxConnections)) {
+    : conninfo_(conninfo), maxConnections_(std::max(1, maxConnections)),
+      sessionCache_(std::make_unique<PgSessionCache>(conninfo)) {
   auto connection = Acquire();
   Migrate(*connection);
   Release(std::move(connection));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "postgres_connection.h"
+#include "postgres_session_cache.h"
 #include "storage.h"
 
 namespace kt::server {
@@ -80,6 +81,9 @@ private:
   std::condition_variable poolFree_;
   std::vector<std::unique_ptr<PgConnection>> idle_;
   int open_ = 0;  // connections made and not yet dropped, idle or lent
+  // Sessions and settings kept in this process, with one more connection
+  // of its own (made at the first session lookup) that listens for changes.
+  std::unique_ptr<PgSessionCache> sessionCache_;
 };
 
 // A connection taken from the pool for one operation and given back after.
