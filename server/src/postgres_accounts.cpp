@@ -127,9 +127,11 @@ void PostgresStorage::TouchSession(const std::string& digest, int64_t now) {
 void PostgresStorage::DeleteSession(const std::string& digest) {
   PgBorrowed c(*this);
   PgParams p;
-  // Every process forgets it before the answer goes out.
+  // Every process that may keep it forgets it before the answer goes out;
+  // one idle for longer is kept by none (an expired one, say).
   sessionCache_->Announced(digest, *c, [&] {
-    c->Query("DELETE FROM sessions WHERE token_digest = " + p.Add(digest), p);
+    const auto r = c->Query("DELETE FROM sessions WHERE token_digest = " + p.Add(digest) + " RETURNING last_seen", p);
+    return r.Rows() > 0 && PgSessionCache::MayBeKept(r.Int(0, 0));
   });
 }
 
@@ -164,6 +166,7 @@ void PostgresStorage::SetSetting(const std::string& name, const std::string& val
     c->Query("INSERT INTO settings(name, value) VALUES (" + p.Add(name) + ", " + p.Add(value) +
                  ") ON CONFLICT (name) DO UPDATE SET value = excluded.value",
              p);
+    return true;
   });
 }
 

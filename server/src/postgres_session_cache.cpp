@@ -104,13 +104,15 @@ void PgSessionCache::Apply(const std::string& payload) {
   }
 }
 
+bool PgSessionCache::MayBeKept(int64_t lastSeen) { return WallNow() - lastSeen <= kFreshSeconds + 1; }
+
 std::optional<SessionRecord> PgSessionCache::Find(const std::string& digest) {
   Start();
   std::lock_guard lock(mutex_);
   if (!listening_) return std::nullopt;
   const auto found = sessions_.find(digest);
   if (found == sessions_.end()) return std::nullopt;
-  if (WallNow() - found->second.lastSeen > kFreshSeconds) {
+  if (!MayBeKept(found->second.lastSeen)) {
     sessions_.erase(found);
     return std::nullopt;
   }

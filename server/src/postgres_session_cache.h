@@ -61,20 +61,28 @@ public:
   void Touched(const std::string& digest, int64_t now);
 
   // A change this process makes that the triggers announce as `payload`:
-  // `write` runs it (committed when it returns); then, on `c`, the other
-  // listening processes are found and their acknowledgements awaited, for
-  // at most two seconds (a process that hangs is logged and not waited for).
+  // `write` runs it (committed when it returns) and tells whether any
+  // process may keep what it changed; then, on `c`, the listening processes
+  // are found and their acknowledgements awaited, for at most two seconds
+  // (a process that hangs is logged and not waited for).
   template <class Write>
   void Announced(const std::string& payload, PgConnection& c, Write write) {
     Expect(payload);
+    bool kept = false;
     try {
-      write();
+      kept = write();
     } catch (...) {
       Unexpect(payload);
       throw;
     }
-    Await(payload, c);
+    if (kept) {
+      Await(payload, c);
+    } else {
+      Unexpect(payload);
+    }
   }
+  // Whether a session last used at `lastSeen` may be kept by a process.
+  static bool MayBeKept(int64_t lastSeen);
 
 private:
   void Start();
