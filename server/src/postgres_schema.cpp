@@ -138,6 +138,23 @@ END $$;
 CREATE TRIGGER settings_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON settings
   FOR EACH STATEMENT EXECUTE FUNCTION kintrail_settings_changed();
 )sql",
+    // 3: the world search without years sums a surname's counts over the
+    // accounts from this index alone (its rows lie one a page in the table).
+    R"sql(
+CREATE INDEX account_name_counts_summary ON account_name_counts(last_name_key) INCLUDE (n, hidden_min_birth, cutoff);
+-- A file's individuals go with it through one statement per deletion
+-- instead of a foreign key, whose check on every row inserted was a fifth
+-- of the time to store a large summary. Only the storage inserts them,
+-- inside the transaction that holds their file's row.
+ALTER TABLE individuals DROP CONSTRAINT individuals_gedcom_id_fkey;
+CREATE FUNCTION kintrail_gedcoms_deleted() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  DELETE FROM individuals i USING gone g WHERE i.gedcom_id = g.id;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER gedcoms_deleted AFTER DELETE ON gedcoms REFERENCING OLD TABLE AS gone
+  FOR EACH STATEMENT EXECUTE FUNCTION kintrail_gedcoms_deleted();
+)sql",
 };
 
 // Serialises schema changes between processes starting together.
