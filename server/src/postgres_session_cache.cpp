@@ -71,6 +71,8 @@ void PgSessionCache::Run() {
     pollfd wait{listener->Socket(), POLLIN, 0};
     poll(&wait, 1, 200);
     try {
+      // What arrived together is acknowledged in one statement.
+      std::string applied;
       for (const auto& n : listener->Notifications()) {
         if (n.channel == kAckChannel) {
           std::lock_guard lock(mutex_);
@@ -81,8 +83,18 @@ void PgSessionCache::Run() {
           continue;
         }
         Apply(n.payload);
+        applied += applied.empty() ? "{\"" : ",\"";
+        for (char ch : n.payload) {
+          if (ch == '"' || ch == '\\') applied += '\\';
+          applied += ch;
+        }
+        applied += '"';
+      }
+      if (!applied.empty()) {
         PgParams p;
-        listener->Query("SELECT pg_notify(" + p.Add(kAckChannel) + ", " + p.Add(n.payload) + ")", p);
+        listener->Query("SELECT pg_notify(" + p.Add(kAckChannel) + ", payload) FROM unnest(" + p.Add(applied + "}") +
+                            "::text[]) AS payload",
+                        p);
       }
     } catch (const std::exception& error) {
       std::cerr << "warning: lost the connection that listens for session changes: " << error.what() << "\n";
