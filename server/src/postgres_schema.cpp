@@ -155,6 +155,24 @@ END $$;
 CREATE TRIGGER gedcoms_deleted AFTER DELETE ON gedcoms REFERENCING OLD TABLE AS gone
   FOR EACH STATEMENT EXECUTE FUNCTION kintrail_gedcoms_deleted();
 )sql",
+    // 4: the birth and death years of each account's individuals of each
+    // surname (and spelling), packed as pairs of big-endian 32-bit integers
+    // (no year: -2^31; a death without a year: 0): the world search with a
+    // year range reads a surname's rows and counts them in the process.
+    R"sql(
+CREATE TABLE account_name_years(
+  last_name_key text COLLATE "C" NOT NULL,
+  account_id bigint NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  last_name text COLLATE "C" NOT NULL,
+  years bytea NOT NULL,
+  PRIMARY KEY (last_name_key, account_id, last_name));
+ALTER TABLE account_name_years ALTER COLUMN years SET STORAGE EXTERNAL;
+CREATE INDEX account_name_years_account ON account_name_years(account_id);
+INSERT INTO account_name_years(last_name_key, account_id, last_name, years)
+  SELECT last_name_key, account_id, last_name,
+         string_agg(int4send(COALESCE(birth_year, -2147483648)) || int4send(COALESCE(death_year, -2147483648)), ''::bytea)
+  FROM individuals GROUP BY last_name_key, account_id, last_name;
+)sql",
 };
 
 // Serialises schema changes between processes starting together.

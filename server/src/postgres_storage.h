@@ -74,6 +74,8 @@ private:
   std::unique_ptr<PgConnection> Acquire();
   void Release(std::unique_ptr<PgConnection> connection);
   void Migrate(PgConnection& connection);
+  PageOf<GenealogistRow> SearchGenealogistsByYears(PgConnection& c, const GenealogistQuery& query, int64_t offset,
+                                                   int64_t limit);
 
   std::string conninfo_;
   int maxConnections_;
@@ -102,7 +104,8 @@ private:
 };
 
 // Counts again the account's individuals (every account's without one) by
-// surname into account_name_counts, hiding as living those born after
+// surname into account_name_counts, and packs their years into
+// account_name_years, hiding as living those born after
 // `cutoff` without a death. Run inside the transaction that changed them,
 // under the account's lock.
 void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int cutoff);

@@ -17,6 +17,17 @@ std::string IdArray(const std::vector<Id>& ids) {
 }  // namespace
 
 void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int cutoff) {
+  {
+    PgParams p;
+    c.Query("DELETE FROM account_name_years" + (accountId ? " WHERE account_id = " + p.Add(*accountId) : ""), p);
+    PgParams y;
+    c.Query("INSERT INTO account_name_years(last_name_key, account_id, last_name, years) SELECT last_name_key, "
+            "account_id, last_name, string_agg(int4send(COALESCE(birth_year, -2147483648)) || "
+            "int4send(COALESCE(death_year, -2147483648)), ''::bytea) FROM individuals" +
+                (accountId ? " WHERE account_id = " + y.Add(*accountId) : "") +
+                " GROUP BY last_name_key, account_id, last_name",
+            y);
+  }
   PgParams p;
   c.Query("DELETE FROM account_name_counts" + (accountId ? " WHERE account_id = " + p.Add(*accountId) : ""), p);
   PgParams f;
