@@ -503,15 +503,20 @@ TEST_P(ServerPages, YearRangesCountEachIndividualOnce) {
           {"I5", "OUTSIDE", 1600, "", 1650},
           {"I6", "LIVING", 2000, ""},
           {"I7", "UNDATED", 1990, "", 0}});     // dead, year unknown
+  // The same surname spelled otherwise: the row shows the first spelling of
+  // those in the range.
+  Upload(cookie, 0, "Dupont", {{"J1", "SPELLED", 1400, "", 1450}});
   const struct {
     int min, max;
     const char* expected;
   } cases[] = {
-      {1690, 1760, "4 1650-1755"},
+      {1690, 1760, "4 1650-1755 DUPONT"},
       {1701, 1719, ""},
-      {1720, 1720, "1 1720-1720"},
-      {1980, 2030, "1 1990-1990"},  // the living one left out, the undated death shown
+      {1720, 1720, "1 1720-1720 DUPONT"},
+      {1980, 2030, "1 1990-1990 DUPONT"},  // the living one left out, the undated death shown
       {0, 0, ""},
+      {1440, 1460, "1 1400-1450 Dupont"},
+      {1440, 1650, "3 1400-1700 DUPONT"},
   };
   for (const auto& c : cases) {
     const PageResponse r = Post("/worldsearch/searchgenealogists.asp",
@@ -522,7 +527,7 @@ TEST_P(ServerPages, YearRangesCountEachIndividualOnce) {
     std::string text;
     for (pugi::xml_node row : Root(r, doc).child("rows").children("row")) {
       text += std::string(row.attribute("lastnamecount").value()) + " " + row.attribute("minyear").value() + "-" +
-              row.attribute("maxyear").value();
+              row.attribute("maxyear").value() + " " + row.attribute("lastname").value();
     }
     EXPECT_EQ(text, c.expected) << c.min << "-" << c.max;
   }
