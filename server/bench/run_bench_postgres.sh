@@ -5,7 +5,10 @@
 # searches are measured with 1 and 2 server processes on one port.
 # Usage: KT_BENCH_DB=bench.db run_bench_postgres.sh BUILD_DIR [SECONDS]
 # The cluster keeps PostgreSQL's durable defaults (fsync, synchronous commit)
-# with 1 GB of shared buffers; run as root it runs as nobody.
+# with 1 GB of shared buffers; run as root it runs as nobody. With
+# KT_PG_HOST naming the socket folder of a running cluster (user kintrail),
+# a database kintrail_bench_run is made afresh there instead. KT_LOCK, when
+# set, prefixes each timed load (e.g. "flock /tmp/kintrail-heavy.lock").
 set -eu
 build=${1:?build directory}
 seconds=${2:-10}
@@ -24,21 +27,28 @@ stop_servers() {
 }
 cleanup() {
   stop_servers
-  $as_owner "$bindir/pg_ctl" -D "$work/data" -m fast -w stop >/dev/null 2>&1 || true
+  [ -z "${KT_PG_HOST:-}" ] && $as_owner "$bindir/pg_ctl" -D "$work/data" -m fast -w stop >/dev/null 2>&1
   rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
 ninja -C "$build" server_bench_seed kintrail-server >/dev/null
-$as_owner "$bindir/initdb" -D "$work/data" -U kintrail -A trust -E UTF8 --locale=C >/dev/null
-$as_owner "$bindir/pg_ctl" -D "$work/data" -l "$work/server.log" -w \
-  -o "-k $work -c listen_addresses= -c shared_buffers=1GB -c max_connections=100" start >/dev/null
-uri="postgresql:///postgres?host=$work&user=kintrail"
+psql=$(ls "$bindir/psql" /usr/lib/postgresql/*/bin/psql 2>/dev/null | head -1)
+if [ -n "${KT_PG_HOST:-}" ]; then
+  host=$KT_PG_HOST database=kintrail_bench_run
+  "$psql" -h "$host" -U kintrail -d postgres -qc "DROP DATABASE IF EXISTS $database WITH (FORCE)" \
+    -c "CREATE DATABASE $database TEMPLATE template0 ENCODING 'UTF8'"
+else
+  host=$work database=postgres
+  $as_owner "$bindir/initdb" -D "$work/data" -U kintrail -A trust -E UTF8 --locale=C >/dev/null
+  $as_owner "$bindir/pg_ctl" -D "$work/data" -l "$work/server.log" -w \
+    -o "-k $work -c listen_addresses= -c shared_buffers=1GB -c max_connections=100" start >/dev/null
+fi
+uri="postgresql:///$database?host=$host&user=kintrail"
 cp "$KT_BENCH_DB" "$work/bench.db"
 "$build/bin/kintrail-server" --db "$work/bench.db" --gazetteer none stats | grep individuals
-echo "== migration"
+echo "== migration (load average $(cut -d' ' -f1-3 /proc/loadavg))"
 /usr/bin/time -f "migrate: %e s, %M KiB" "$build/bin/kintrail-server" migrate --from "sqlite:$work/bench.db" --to "$uri"
-psql=$(ls "$bindir/psql" /usr/lib/postgresql/*/bin/psql 2>/dev/null | head -1)
-"$psql" -h "$work" -U kintrail -d postgres -qc "VACUUM ANALYZE"
+"$psql" -h "$host" -U kintrail -d "$database" -qc "VACUUM ANALYZE"
 
 start() {  # start DB LOG [EXTRA...]: a server in the background; prints its port
   db=$1 log=$2
@@ -87,13 +97,13 @@ for processes in 1 2; do
   port=$(start "$uri" p1.out --listen 127.0.0.1:0 --reuse-port)
   [ "$processes" = 2 ] && start "$uri" p2.out --listen "127.0.0.1:$port" --reuse-port >/dev/null
   url="http://127.0.0.1:$port"
-  echo "== $processes process(es): pings, 64 connections, ${seconds}s"
-  wrk -t2 -c64 -d"${seconds}s" -s "$here/ping.lua" "$url"
+  echo "== $processes process(es): pings, 64 connections, ${seconds}s (load average $(cut -d' ' -f1-3 /proc/loadavg))"
+  ${KT_LOCK:-} wrk -t2 -c64 -d"${seconds}s" -s "$here/ping.lua" "$url"
   for years in "0 10000" "1700 1750"; do
     for name in COMMON RARE; do
-      echo "== $processes process(es): genealogist search $name, years $years, 8 connections, ${seconds}s"
+      echo "== $processes process(es): genealogist search $name, years $years, 8 connections, ${seconds}s (load average $(cut -d' ' -f1-3 /proc/loadavg))"
       sleep 3
-      KT_NAME=$name KT_YEARS=$years wrk -t2 -c8 -d"${seconds}s" --latency -s "$here/search.lua" "$url"
+      KT_NAME=$name KT_YEARS=$years ${KT_LOCK:-} wrk -t2 -c8 -d"${seconds}s" --latency -s "$here/search.lua" "$url"
     done
   done
   stop_servers

@@ -149,6 +149,7 @@ private:
 
   void OnAdmitted(Admission& admission, std::optional<uint64_t> length) {
     if (admission.answer) return SendEarly(std::move(*admission.answer));
+    header_.admittedSession = std::move(admission.session);
     const size_t reserve = length ? static_cast<size_t>(*length) : admission.bodyLimit;
     if (!budget_.Take(reserve)) return SendEarly(Busy());
     reserved_ = reserve;

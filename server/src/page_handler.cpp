@@ -177,7 +177,8 @@ Admission PageHandler::Admit(const PageRequest& request, std::optional<uint64_t>
   try {
     if (route.sessionPage) {
       bool superseded = false;
-      if (!LiveSession(request.cookie, clock_(), superseded)) {
+      admission.session = LiveSession(request.cookie, clock_(), superseded);
+      if (!admission.session) {
         admission.answer = XmlResponse("<not_connected/>");
       } else if (superseded) {
         admission.answer = XmlResponse("<superseded/>");
@@ -202,7 +203,14 @@ PageResponse PageHandler::Handle(const PageRequest& request) {
     if (context.path == "/connect/connect.asp") return ConnectPage(context);
     if (const XmlPage* page = route.sessionPage) {
       bool superseded = false;
-      context.session = LiveSession(request.cookie, context.now, superseded);
+      // The session admitted with the header stands while it is still within
+      // its time; a body that took long to arrive has it looked up again.
+      if (request.admittedSession &&
+          context.now - request.admittedSession->lastSeen <= options_.sessionTimeout) {
+        context.session = request.admittedSession;
+      } else {
+        context.session = LiveSession(request.cookie, context.now, superseded);
+      }
       if (!context.session) return XmlResponse("<not_connected/>");
       if (superseded) return XmlResponse("<superseded/>");
       // Writing the time of every request would make each ping a write;

@@ -20,6 +20,9 @@ struct PageRequest {
   std::string host;    // the Host header
   std::string cookie;  // every Cookie header, joined with "; "
   std::string body;
+  // The live session found when the header was admitted (Admission::session),
+  // carried to Handle so that a request looks its session up once.
+  std::optional<SessionRecord> admittedSession;
 };
 
 struct PageResponse {
@@ -85,6 +88,7 @@ struct Admission {
   std::optional<PageResponse> answer;
   size_t bodyLimit = 0;
   bool sessionless = true;  // no session vouches for the body: short limits
+  std::optional<SessionRecord> session;  // the live session the cookie names
 };
 
 class PageHandler {

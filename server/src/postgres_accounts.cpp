@@ -1,6 +1,4 @@
 // PostgresStorage: accounts, sessions, settings, towns and statistics.
-#include <chrono>
-
 #include "name_keys.h"
 #include "postgres_storage.h"
 
@@ -28,14 +26,6 @@ std::vector<AccountRecord> ReadAccounts(const PgResult& r) {
   for (int row = 0; row < r.Rows(); ++row) out.push_back(ReadAccount(r, row));
   return out;
 }
-
-// The settings read with this thread's last session lookup.
-struct SettingsRead {
-  const PostgresStorage* storage = nullptr;
-  std::chrono::steady_clock::time_point at;
-  std::vector<std::pair<std::string, std::string>> values;
-};
-thread_local SettingsRead lastSettingsRead;
 
 }  // namespace
 
@@ -95,6 +85,8 @@ void PostgresStorage::CreateSession(const SessionRecord& s) {
 
 std::optional<SessionRecord> PostgresStorage::FindSession(const std::string& digest) {
   if (!PgStorableText(digest)) return std::nullopt;
+  if (auto kept = sessionCache_->Find(digest)) return kept;
+  const uint64_t ticket = sessionCache_->Ticket();
   PgBorrowed c(*this);
   PgParams p;
   // The settings come in the same round trip: a session's check reads the
@@ -104,10 +96,10 @@ std::optional<SessionRecord> PostgresStorage::FindSession(const std::string& dig
           p.Add(digest) + " UNION ALL SELECT 1, NULL, NULL, NULL, NULL, name, value FROM settings",
       p);
   std::optional<SessionRecord> found;
-  SettingsRead read{this, std::chrono::steady_clock::now(), {}};
+  PgSessionCache::Settings settings;
   for (int row = 0; row < r.Rows(); ++row) {
     if (r.Int(row, 0) == 1) {
-      read.values.emplace_back(r.Text(row, 5), r.Text(row, 6));
+      settings.emplace_back(r.Text(row, 5), r.Text(row, 6));
       continue;
     }
     SessionRecord s;
@@ -118,7 +110,8 @@ std::optional<SessionRecord> PostgresStorage::FindSession(const std::string& dig
     s.lastSeen = r.Int(row, 4);
     found = s;
   }
-  lastSettingsRead = std::move(read);
+  sessionCache_->KeepSettings(ticket, std::move(settings));
+  if (found) sessionCache_->Keep(ticket, *found);
   return found;
 }
 
@@ -128,12 +121,18 @@ void PostgresStorage::TouchSession(const std::string& digest, int64_t now) {
   // Never moves backwards when two processes touch it at once.
   const std::string at = p.Add(now);
   c->Query("UPDATE sessions SET last_seen = GREATEST(last_seen, " + at + ") WHERE token_digest = " + p.Add(digest), p);
+  sessionCache_->Touched(digest, now);
 }
 
 void PostgresStorage::DeleteSession(const std::string& digest) {
   PgBorrowed c(*this);
   PgParams p;
-  c->Query("DELETE FROM sessions WHERE token_digest = " + p.Add(digest), p);
+  // Every process that may keep it forgets it before the answer goes out;
+  // one idle for longer is kept by none (an expired one, say).
+  sessionCache_->Announced(digest, *c, [&] {
+    const auto r = c->Query("DELETE FROM sessions WHERE token_digest = " + p.Add(digest) + " RETURNING last_seen", p);
+    return r.Rows() > 0 && PgSessionCache::MayBeKept(r.Int(0, 0));
+  });
 }
 
 void PostgresStorage::DeleteSessionsIdleSince(int64_t before) {
@@ -145,31 +144,30 @@ void PostgresStorage::DeleteSessionsIdleSince(int64_t before) {
 // ---- settings
 
 std::optional<std::string> PostgresStorage::Setting(const std::string& name) {
-  // Read along with this thread's session lookup of a moment ago: used once,
-  // and only fresh, so a setting changed by another process shows at the
-  // next lookup.
-  SettingsRead read = std::move(lastSettingsRead);
-  lastSettingsRead = {};
-  if (read.storage == this && std::chrono::steady_clock::now() - read.at < std::chrono::milliseconds(100)) {
-    for (const auto& [n, value] : read.values) {
-      if (n == name) return value;
-    }
-    return std::nullopt;
+  auto settings = sessionCache_->FindSettings();
+  if (!settings) {
+    const uint64_t ticket = sessionCache_->Ticket();
+    PgBorrowed c(*this);
+    const auto r = c->Query("SELECT name, value FROM settings");
+    settings.emplace();
+    for (int row = 0; row < r.Rows(); ++row) settings->emplace_back(r.Text(row, 0), r.Text(row, 1));
+    sessionCache_->KeepSettings(ticket, *settings);
   }
-  PgBorrowed c(*this);
-  PgParams p;
-  const auto r = c->Query("SELECT value FROM settings WHERE name = " + p.Add(name), p);
-  if (r.Rows() == 0) return std::nullopt;
-  return r.Text(0, 0);
+  for (const auto& [n, value] : *settings) {
+    if (n == name) return value;
+  }
+  return std::nullopt;
 }
 
 void PostgresStorage::SetSetting(const std::string& name, const std::string& value) {
-  lastSettingsRead = {};
   PgBorrowed c(*this);
   PgParams p;
-  c->Query("INSERT INTO settings(name, value) VALUES (" + p.Add(name) + ", " + p.Add(value) +
-               ") ON CONFLICT (name) DO UPDATE SET value = excluded.value",
-           p);
+  sessionCache_->Announced("settings", *c, [&] {
+    c->Query("INSERT INTO settings(name, value) VALUES (" + p.Add(name) + ", " + p.Add(value) +
+                 ") ON CONFLICT (name) DO UPDATE SET value = excluded.value",
+             p);
+    return true;
+  });
 }
 
 // ---- towns

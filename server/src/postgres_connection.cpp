@@ -133,8 +133,11 @@ PgConnection::PgConnection(const std::string& conninfo) {
   // Notices (a table already there, say) are not the server's log's business.
   PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
   // Prepared statements are planned for each run's values: a common surname
-  // and a rare one want different plans.
-  Execute("SET client_encoding = 'UTF8'; SET plan_cache_mode = force_custom_plan");
+  // and a rare one want different plans. A statement whose client has gone
+  // (a server process killed in the middle of an upload) is stopped within
+  // a second instead of running on with the account's lock held.
+  Execute("SET client_encoding = 'UTF8'; SET plan_cache_mode = force_custom_plan; "
+          "SET client_connection_check_interval = 1000");
 }
 
 PgConnection::~PgConnection() { PQfinish(conn_); }
@@ -201,6 +204,18 @@ void PgConnection::EndCopy() {
 bool PgConnection::Reusable() const {
   return conn_ && PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) == PQTRANS_IDLE;
 }
+
+std::vector<PgConnection::Notification> PgConnection::Notifications() {
+  if (PQconsumeInput(conn_) != 1 || PQstatus(conn_) != CONNECTION_OK) Fail(nullptr, conn_, "notifications");
+  std::vector<Notification> out;
+  while (PGnotify* notify = PQnotifies(conn_)) {
+    out.push_back({notify->relname ? notify->relname : "", notify->extra ? notify->extra : "", notify->be_pid});
+    PQfreemem(notify);
+  }
+  return out;
+}
+
+int PgConnection::Socket() const { return PQsocket(conn_); }
 
 CopyRows& CopyRows::Null() {
   if (rowStarted_) data_ += '\t';

@@ -101,6 +101,15 @@ public:
   void EndCopy();
   // False once the connection is lost or left inside a transaction.
   bool Reusable() const;
+  // The notifications (LISTEN) that have arrived, read without waiting and
+  // without a round trip; throws once the connection is lost.
+  struct Notification {
+    std::string channel, payload;
+    int senderPid = 0;  // the database server process that sent it
+  };
+  std::vector<Notification> Notifications();
+  // The socket, to wait on for notifications.
+  int Socket() const;
 
 private:
   pg_conn* conn_ = nullptr;

@@ -110,6 +110,69 @@ CREATE TABLE towns(
 CREATE INDEX towns_name ON towns(name_key, country);
 CREATE INDEX towns_ascii ON towns(ascii_key, country);
 )sql",
+    // 2: every process keeps the sessions and settings it read; these
+    // triggers tell all of them, at commit, what changed in the database.
+    R"sql(
+CREATE FUNCTION kintrail_session_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP = 'TRUNCATE' THEN
+    PERFORM pg_notify('kintrail_sessions', '*');
+  ELSE
+    PERFORM pg_notify('kintrail_sessions', OLD.token_digest);
+  END IF;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER sessions_deleted AFTER DELETE ON sessions
+  FOR EACH ROW EXECUTE FUNCTION kintrail_session_changed();
+-- A change of the time of use alone is no news: every process reads a
+-- session again once its kept time is a minute old.
+CREATE TRIGGER sessions_changed AFTER UPDATE OF token_digest, account_id, client_version, created ON sessions
+  FOR EACH ROW EXECUTE FUNCTION kintrail_session_changed();
+CREATE TRIGGER sessions_truncated AFTER TRUNCATE ON sessions
+  FOR EACH STATEMENT EXECUTE FUNCTION kintrail_session_changed();
+CREATE FUNCTION kintrail_settings_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM pg_notify('kintrail_sessions', 'settings');
+  RETURN NULL;
+END $$;
+CREATE TRIGGER settings_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON settings
+  FOR EACH STATEMENT EXECUTE FUNCTION kintrail_settings_changed();
+)sql",
+    // 3: the world search without years sums a surname's counts over the
+    // accounts from this index alone (its rows lie one a page in the table).
+    R"sql(
+CREATE INDEX account_name_counts_summary ON account_name_counts(last_name_key) INCLUDE (n, hidden_min_birth, cutoff);
+-- A file's individuals go with it through one statement per deletion
+-- instead of a foreign key, whose check on every row inserted was a fifth
+-- of the time to store a large summary. Only the storage inserts them,
+-- inside the transaction that holds their file's row.
+ALTER TABLE individuals DROP CONSTRAINT individuals_gedcom_id_fkey;
+CREATE FUNCTION kintrail_gedcoms_deleted() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  DELETE FROM individuals i USING gone g WHERE i.gedcom_id = g.id;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER gedcoms_deleted AFTER DELETE ON gedcoms REFERENCING OLD TABLE AS gone
+  FOR EACH STATEMENT EXECUTE FUNCTION kintrail_gedcoms_deleted();
+)sql",
+    // 4: the birth and death years of each account's individuals of each
+    // surname (and spelling), packed as pairs of big-endian 32-bit integers
+    // (no year: -2^31; a death without a year: 0): the world search with a
+    // year range reads a surname's rows and counts them in the process.
+    R"sql(
+CREATE TABLE account_name_years(
+  last_name_key text COLLATE "C" NOT NULL,
+  account_id bigint NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  last_name text COLLATE "C" NOT NULL,
+  years bytea NOT NULL,
+  PRIMARY KEY (last_name_key, account_id, last_name));
+ALTER TABLE account_name_years ALTER COLUMN years SET STORAGE EXTERNAL;
+CREATE INDEX account_name_years_account ON account_name_years(account_id);
+INSERT INTO account_name_years(last_name_key, account_id, last_name, years)
+  SELECT last_name_key, account_id, last_name,
+         string_agg(int4send(COALESCE(birth_year, -2147483648)) || int4send(COALESCE(death_year, -2147483648)), ''::bytea)
+  FROM individuals GROUP BY last_name_key, account_id, last_name;
+)sql",
 };
 
 // Serialises schema changes between processes starting together.
@@ -124,7 +187,8 @@ bool PostgresStorage::IsConnectionString(const std::string& text) {
 }
 
 PostgresStorage::PostgresStorage(const std::string& conninfo, int maxConnections)
-    : conninfo_(conninfo), maxConnections_(std::max(1, maxConnections)) {
+    : conninfo_(conninfo), maxConnections_(std::max(1, maxConnections)),
+      sessionCache_(std::make_unique<PgSessionCache>(conninfo)) {
   auto connection = Acquire();
   Migrate(*connection);
   Release(std::move(connection));

@@ -2,6 +2,8 @@
 // surnames of the news page. Answers, their order and their totals are those
 // of the SQLite storage: NULL years sort first, texts byte by byte.
 #include <algorithm>
+#include <climits>
+#include <map>
 
 #include "postgres_storage.h"
 
@@ -45,7 +47,103 @@ std::string Paging(PgParams& p, int64_t limit, int64_t offset) {
   return " LIMIT " + p.Add(limit) + " OFFSET " + p.Add(offset);
 }
 
+// A 32-bit big-endian integer at `at`.
+int32_t PackedInt(const std::string& bytes, size_t at) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+  return static_cast<int32_t>((uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3]);
+}
+
+constexpr int32_t kNoYear = INT32_MIN;
+
 }  // namespace
+
+// The world search with a year range: the surname's packed years, one row
+// per account and spelling, counted here. An individual counts once when
+// born or dead (with a year) in the range, unless hidden as living.
+PageOf<GenealogistRow> PostgresStorage::SearchGenealogistsByYears(PgConnection& c, const GenealogistQuery& q,
+                                                                 int64_t offset, int64_t limit) {
+  struct Account {
+    int64_t n = 0;
+    std::string lastName;
+    std::optional<int> minBirth, minDeath, maxBirth, maxDeath;
+  };
+  std::map<Id, Account> accounts;
+  PgParams p;
+  const auto r = c.Query("SELECT account_id, last_name, years FROM account_name_years WHERE last_name_key = " +
+                             p.Add(q.lastNameKey),
+                         p, true);
+  auto lower = [](std::optional<int>& at, int y) { at = at ? std::min(*at, y) : y; };
+  auto higher = [](std::optional<int>& at, int y) { at = at ? std::max(*at, y) : y; };
+  for (int row = 0; row < r.Rows(); ++row) {
+    const std::string id = r.Text(row, 0);
+    if (id.size() != 8) throw PgError("unexpected account identifier in account_name_years", "");
+    Id accountId = 0;
+    for (unsigned char byte : id) accountId = static_cast<Id>((static_cast<uint64_t>(accountId) << 8) | byte);
+    const std::string years = r.Text(row, 2);
+    Account* account = nullptr;
+    int64_t matched = 0;
+    for (size_t at = 0; at + 8 <= years.size(); at += 8) {
+      const int32_t birth = PackedInt(years, at), death = PackedInt(years, at + 4);
+      const bool hasBirth = birth != kNoYear, dead = death != kNoYear, deathYear = dead && death != 0;
+      if (hasBirth && birth > q.privacy.bornAfter && !dead) continue;
+      const bool bornIn = hasBirth && birth >= q.years.min && birth <= q.years.max;
+      const bool diedIn = deathYear && death >= q.years.min && death <= q.years.max;
+      if (!bornIn && !diedIn) continue;
+      if (!account) account = &accounts[accountId];
+      ++matched;
+      if (hasBirth) {
+        lower(account->minBirth, birth);
+        higher(account->maxBirth, birth);
+      }
+      if (deathYear) {
+        lower(account->minDeath, death);
+        higher(account->maxDeath, death);
+      }
+    }
+    if (matched) {
+      account->n += matched;
+      const std::string lastName = r.Text(row, 1);
+      if (account->lastName.empty() || lastName < account->lastName) account->lastName = lastName;
+    }
+  }
+  std::vector<std::pair<Id, const Account*>> ranked;
+  for (const auto& [id, account] : accounts) ranked.emplace_back(id, &account);
+  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    return a.second->n != b.second->n ? a.second->n > b.second->n : a.first < b.first;
+  });
+  PageOf<GenealogistRow> page;
+  page.total = static_cast<int64_t>(ranked.size());
+  if (offset < 0 || offset >= page.total) return page;
+  const auto end = std::min<int64_t>(page.total, offset + std::max<int64_t>(limit, 0));
+  std::string ids = "{";
+  for (int64_t i = offset; i < end; ++i) ids += (ids.size() > 1 ? "," : "") + std::to_string(ranked[i].first);
+  PgParams a;
+  const auto found =
+      c.Query("SELECT id, login, town, latitude, longitude FROM accounts WHERE id = ANY(" + a.Add(ids + "}") +
+                  "::bigint[])",
+              a);
+  std::map<Id, int> rowOf;
+  for (int row = 0; row < found.Rows(); ++row) rowOf[found.Int(row, 0)] = row;
+  for (int64_t i = offset; i < end; ++i) {
+    const auto at = rowOf.find(ranked[i].first);
+    if (at == rowOf.end()) continue;  // an account removed meanwhile
+    const Account& account = *ranked[i].second;
+    GenealogistRow g;
+    g.accountId = ranked[i].first;
+    g.login = found.Text(at->second, 1);
+    g.town = found.Text(at->second, 2);
+    g.latitude = found.OptionalDouble(at->second, 3);
+    g.longitude = found.OptionalDouble(at->second, 4);
+    g.lastName = account.lastName;
+    g.minYear = account.minBirth;
+    if (account.minDeath) g.minYear = g.minYear ? std::min(*g.minYear, *account.minDeath) : *account.minDeath;
+    g.maxYear = account.maxBirth;
+    if (account.maxDeath) g.maxYear = g.maxYear ? std::max(*g.maxYear, *account.maxDeath) : *account.maxDeath;
+    g.count = account.n;
+    page.rows.push_back(std::move(g));
+  }
+  return page;
+}
 
 // ---- searches
 
@@ -92,22 +190,10 @@ PageOf<GenealogistRow> PostgresStorage::SearchGenealogists(const GenealogistQuer
       return page;
     }
   }
+  if (!q.years.IsAll()) return SearchGenealogistsByYears(*c, q, offset, limit);
   PgParams p;
-  // With a year range, those born in it and those dead in it (and not born
-  // in it) are read from one index each, by name then year: for a common
-  // surname a small part of its entries instead of all of them.
   const std::string columns = "SELECT i.account_id, i.last_name, i.birth_year, i.death_year FROM individuals i WHERE ";
-  std::string matched;
-  if (q.years.IsAll()) {
-    matched = columns + IndividualFilter(p, q.lastNameKey, q.years, q.privacy);
-  } else {
-    const std::string key = p.Add(q.lastNameKey), cutoff = p.Add(q.privacy.bornAfter);
-    const std::string lo = p.Add(q.years.min), hi = p.Add(q.years.max);
-    matched = columns + "i.last_name_key = " + key + " AND i.birth_year BETWEEN " + lo + " AND " + hi +
-              " AND (i.birth_year <= " + cutoff + " OR i.death_year IS NOT NULL) UNION ALL " + columns +
-              "i.last_name_key = " + key + " AND i.death_year BETWEEN " + lo + " AND " + hi +
-              " AND i.death_year <> 0 AND (i.birth_year IS NULL OR i.birth_year NOT BETWEEN " + lo + " AND " + hi + ")";
-  }
+  const std::string matched = columns + IndividualFilter(p, q.lastNameKey, q.years, q.privacy);
   const PgParams filterOnly = p;
   // Grouped first, joined after: the accounts are looked up once a row of
   // the result, not once an individual.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "postgres_connection.h"
+#include "postgres_session_cache.h"
 #include "storage.h"
 
 namespace kt::server {
@@ -73,6 +74,8 @@ private:
   std::unique_ptr<PgConnection> Acquire();
   void Release(std::unique_ptr<PgConnection> connection);
   void Migrate(PgConnection& connection);
+  PageOf<GenealogistRow> SearchGenealogistsByYears(PgConnection& c, const GenealogistQuery& query, int64_t offset,
+                                                   int64_t limit);
 
   std::string conninfo_;
   int maxConnections_;
@@ -80,6 +83,9 @@ private:
   std::condition_variable poolFree_;
   std::vector<std::unique_ptr<PgConnection>> idle_;
   int open_ = 0;  // connections made and not yet dropped, idle or lent
+  // Sessions and settings kept in this process, with one more connection
+  // of its own (made at the first session lookup) that listens for changes.
+  std::unique_ptr<PgSessionCache> sessionCache_;
 };
 
 // A connection taken from the pool for one operation and given back after.
@@ -98,7 +104,8 @@ private:
 };
 
 // Counts again the account's individuals (every account's without one) by
-// surname into account_name_counts, hiding as living those born after
+// surname into account_name_counts, and packs their years into
+// account_name_years, hiding as living those born after
 // `cutoff` without a death. Run inside the transaction that changed them,
 // under the account's lock.
 void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int cutoff);

@@ -1,6 +1,6 @@
 // PostgresStorage: shared files and their individuals.
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "name_keys.h"
 #include "postgres_storage.h"
@@ -17,6 +17,17 @@ std::string IdArray(const std::vector<Id>& ids) {
 }  // namespace
 
 void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int cutoff) {
+  {
+    PgParams p;
+    c.Query("DELETE FROM account_name_years" + (accountId ? " WHERE account_id = " + p.Add(*accountId) : ""), p);
+    PgParams y;
+    c.Query("INSERT INTO account_name_years(last_name_key, account_id, last_name, years) SELECT last_name_key, "
+            "account_id, last_name, string_agg(int4send(COALESCE(birth_year, -2147483648)) || "
+            "int4send(COALESCE(death_year, -2147483648)), ''::bytea) FROM individuals" +
+                (accountId ? " WHERE account_id = " + y.Add(*accountId) : "") +
+                " GROUP BY last_name_key, account_id, last_name",
+            y);
+  }
   PgParams p;
   c.Query("DELETE FROM account_name_counts" + (accountId ? " WHERE account_id = " + p.Add(*accountId) : ""), p);
   PgParams f;
@@ -34,59 +45,42 @@ void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int 
 
 // ---- shared files
 
-// The summary is first copied into a staging table of this connection and
-// its new places added, each in a short statement of its own; the swap into
-// individuals then runs in one transaction that holds only this account's
-// lock, so other accounts' uploads, logins and searches never wait on it and
-// readers see the old file until the commit.
+// The summary's new places are added first and their identifiers read
+// back, then its individuals are copied, with those identifiers, into a
+// staging table of this connection, each step a short statement of its
+// own; the swap into individuals then runs in one transaction that holds
+// only this account's lock, so other accounts' uploads, logins and searches
+// never wait on it and readers see the old file until the commit.
 StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
                                           const std::vector<SummaryIndividual>& individuals, int64_t now,
                                           PrivacyRule privacy, int64_t maxFiles) {
   PgBorrowed c(*this);
   c->Execute(
-      "CREATE TEMP TABLE IF NOT EXISTS summary_staging(seq bigint, xref text COLLATE \"C\", "
+      "CREATE TEMP TABLE IF NOT EXISTS summary_rows(seq bigint, xref text COLLATE \"C\", "
       "last_name text COLLATE \"C\", last_name_key text COLLATE \"C\", first_names text COLLATE \"C\", "
-      "first_names_key text COLLATE \"C\", birth_year integer, birth_place text COLLATE \"C\", "
-      "death_year integer, death_place text COLLATE \"C\");"
+      "first_names_key text COLLATE \"C\", birth_year integer, birth_place_id bigint, "
+      "death_year integer, death_place_id bigint);"
       "CREATE TEMP TABLE IF NOT EXISTS summary_places(text text COLLATE \"C\", key text COLLATE \"C\");"
-      "TRUNCATE summary_staging, summary_places");
+      "TRUNCATE summary_rows, summary_places");
   struct Cleared {
     PgConnection& c;
     ~Cleared() {
       try {
-        if (c.Reusable()) c.Execute("TRUNCATE summary_staging, summary_places");
+        if (c.Reusable()) c.Execute("TRUNCATE summary_rows, summary_places");
       } catch (...) {
       }
     }
   } cleared{*c};
 
-  CopyRows rows;
-  std::unordered_set<std::string> places;
-  c->BeginCopy(
-      "COPY summary_staging(seq, xref, last_name, last_name_key, first_names, first_names_key, birth_year, "
-      "birth_place, death_year, death_place) FROM STDIN");
-  int64_t seq = 0;
+  std::unordered_map<std::string, Id> placeIds;
   for (const SummaryIndividual& i : individuals) {
-    rows.Int(seq++).Text(i.xref).Text(i.lastName).Text(i.lastNameKey).Text(i.firstNames).Text(i.firstNamesKey);
-    rows.Int(i.birthYear ? std::optional<int64_t>(*i.birthYear) : std::nullopt);
-    if (i.birthPlace.empty()) rows.Null(); else rows.Text(i.birthPlace);
-    rows.Int(i.deathYear ? std::optional<int64_t>(*i.deathYear) : std::nullopt);
-    if (i.deathPlace.empty()) rows.Null(); else rows.Text(i.deathPlace);
-    rows.EndRow();
     for (const std::string* place : {&i.birthPlace, &i.deathPlace}) {
-      if (!place->empty()) places.insert(*place);
-    }
-    if (rows.Size() >= (1u << 20)) {
-      c->PutCopy(rows.Data());
-      rows.Clear();
+      if (!place->empty()) placeIds.emplace(*place, 0);
     }
   }
-  c->PutCopy(rows.Data());
-  c->EndCopy();
-
-  if (!places.empty()) {
+  if (!placeIds.empty()) {
     CopyRows placeRows;
-    for (const std::string& place : places) {
+    for (const auto& [place, id] : placeIds) {
       placeRows.Text(place).Text(ContainsKey(place));
       placeRows.EndRow();
     }
@@ -96,7 +90,34 @@ StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
         "INSERT INTO places(text, key) SELECT s.text, s.key FROM summary_places s WHERE NOT EXISTS "
         "(SELECT 1 FROM places p WHERE md5(p.text) = md5(s.text) AND p.text = s.text) "
         "ORDER BY s.text ON CONFLICT ((md5(text))) DO NOTHING");
+    const auto ids = c->Query(
+        "SELECT s.text, p.id FROM summary_places s JOIN places p ON md5(p.text) = md5(s.text) AND p.text = s.text");
+    for (int row = 0; row < ids.Rows(); ++row) placeIds[ids.Text(row, 0)] = ids.Int(row, 1);
   }
+  auto placeId = [&](const std::string& place) -> std::optional<int64_t> {
+    if (place.empty()) return std::nullopt;
+    return placeIds.at(place);
+  };
+
+  CopyRows rows;
+  c->BeginCopy(
+      "COPY summary_rows(seq, xref, last_name, last_name_key, first_names, first_names_key, birth_year, "
+      "birth_place_id, death_year, death_place_id) FROM STDIN");
+  int64_t seq = 0;
+  for (const SummaryIndividual& i : individuals) {
+    rows.Int(seq++).Text(i.xref).Text(i.lastName).Text(i.lastNameKey).Text(i.firstNames).Text(i.firstNamesKey);
+    rows.Int(i.birthYear ? std::optional<int64_t>(*i.birthYear) : std::nullopt);
+    rows.Int(placeId(i.birthPlace));
+    rows.Int(i.deathYear ? std::optional<int64_t>(*i.deathYear) : std::nullopt);
+    rows.Int(placeId(i.deathPlace));
+    rows.EndRow();
+    if (rows.Size() >= (1u << 20)) {
+      c->PutCopy(rows.Data());
+      rows.Clear();
+    }
+  }
+  c->PutCopy(rows.Data());
+  c->EndCopy();
 
   PgTransaction transaction(*c);
   StoreResult result;
@@ -136,15 +157,15 @@ StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
     result.outcome = StoreOutcome::Created;
   }
   PgParams p;
-  // In the summary's order, so identifiers follow it as they do in SQLite.
+  // In the summary's order, so identifiers follow it as they do in SQLite
+  // (sorted in memory).
+  c->Execute("SET LOCAL work_mem = '64MB'");
   c->Query(
       "INSERT INTO individuals(gedcom_id, account_id, xref, last_name, last_name_key, first_names, "
       "first_names_key, birth_year, birth_place_id, death_year, death_place_id) SELECT " +
           p.Add(result.gedcomId) + ", " + p.Add(accountId) +
-          ", s.xref, s.last_name, s.last_name_key, s.first_names, s.first_names_key, s.birth_year, bp.id, "
-          "s.death_year, dp.id FROM summary_staging s "
-          "LEFT JOIN places bp ON md5(bp.text) = md5(s.birth_place) AND bp.text = s.birth_place "
-          "LEFT JOIN places dp ON md5(dp.text) = md5(s.death_place) AND dp.text = s.death_place ORDER BY s.seq",
+          ", s.xref, s.last_name, s.last_name_key, s.first_names, s.first_names_key, s.birth_year, "
+          "s.birth_place_id, s.death_year, s.death_place_id FROM summary_rows s ORDER BY s.seq",
       p);
   RefreshAccountNameCounts(*c, accountId, privacy.bornAfter);
   transaction.Commit();
@@ -172,7 +193,7 @@ void PostgresStorage::ForgetGedcomsExcept(Id accountId, const std::vector<Id>& k
                ", gedcom_id = NULL WHERE status = " + q.Add(static_cast<int64_t>(QuestionStatus::Waiting)) +
                " AND gedcom_id IN (" + forgotten + ")",
            q);
-  // Its individuals go with the file (ON DELETE CASCADE).
+  // Its individuals go with the file (the trigger gedcoms_deleted).
   if (c->Query("DELETE FROM gedcoms WHERE id IN (" + forgotten + ")", p).Affected() > 0) {
     // Counted again under the cut-off they were counted with (the earliest,
     // which hides the most: never more shown than the searches allow).

@@ -133,6 +133,37 @@ TEST_P(ServerPages, SessionsExpireAfterFiveIdleMinutesAndPingsKeepThemAlive) {
   EXPECT_EQ(Post("/ping.asp", "", "KTSESSION=" + std::string(64, 'a')).body, "<not_connected/>");
 }
 
+// The HTTP layer admits a header, reads the body, then hands both over with
+// the session it admitted: that session serves the page while it is within
+// its time, and keeps it alive; a body that arrives after it has it looked
+// up again, and refused.
+TEST_P(ServerPages, TheSessionAdmittedWithTheHeaderServesThePageWhileItLasts) {
+  AddAccount("alice");
+  const std::string cookie = Login("alice");
+  auto send = [&](const std::string& path, const std::string& body, int64_t bodyDelay) {
+    PageRequest request{"POST", path, "kintrail.test", cookie, ""};
+    Admission admission = handler_->Admit(request, body.size());
+    if (admission.answer) return admission.answer->body;
+    EXPECT_TRUE(admission.session);
+    request.admittedSession = admission.session;
+    request.body = body;
+    now_ += bodyDelay;
+    return handler_->Handle(request).body;
+  };
+  EXPECT_NE(send("/ping.asp", "<ping login=\"alice\"/>", 200).find("<ping"), std::string::npos);
+  now_ += 290;  // 290 s after the ping handled 200 s after its header
+  EXPECT_EQ(send("/ping.asp", "<ping login=\"alice\"/>", 0).find("not_connected"), std::string::npos);
+  EXPECT_EQ(send("/ping.asp", "<ping login=\"alice\"/>", 301), "<not_connected/>");
+  EXPECT_EQ(send("/ping.asp", "<ping login=\"alice\"/>", 0), "<not_connected/>");
+
+  const std::string second = Login("alice");
+  PageRequest logout{"POST", "/disconnect.asp", "kintrail.test", second, ""};
+  logout.admittedSession = handler_->Admit(logout, 0).session;
+  ASSERT_TRUE(logout.admittedSession);
+  EXPECT_NE(handler_->Handle(logout).body.find("<disconnect"), std::string::npos);
+  EXPECT_EQ(Post("/ping.asp", "", second).body, "<not_connected/>");
+}
+
 TEST_P(ServerPages, LoginChecksPasswordAndVersion) {
   AddAccount("alice");
   auto connect = [&](const std::string& login, const std::string& password, const std::string& version) {
@@ -472,15 +503,20 @@ TEST_P(ServerPages, YearRangesCountEachIndividualOnce) {
           {"I5", "OUTSIDE", 1600, "", 1650},
           {"I6", "LIVING", 2000, ""},
           {"I7", "UNDATED", 1990, "", 0}});     // dead, year unknown
+  // The same surname spelled otherwise: the row shows the first spelling of
+  // those in the range.
+  Upload(cookie, 0, "Dupont", {{"J1", "SPELLED", 1400, "", 1450}});
   const struct {
     int min, max;
     const char* expected;
   } cases[] = {
-      {1690, 1760, "4 1650-1755"},
+      {1690, 1760, "4 1650-1755 DUPONT"},
       {1701, 1719, ""},
-      {1720, 1720, "1 1720-1720"},
-      {1980, 2030, "1 1990-1990"},  // the living one left out, the undated death shown
+      {1720, 1720, "1 1720-1720 DUPONT"},
+      {1980, 2030, "1 1990-1990 DUPONT"},  // the living one left out, the undated death shown
       {0, 0, ""},
+      {1440, 1460, "1 1400-1450 Dupont"},
+      {1440, 1650, "3 1400-1700 DUPONT"},
   };
   for (const auto& c : cases) {
     const PageResponse r = Post("/worldsearch/searchgenealogists.asp",
@@ -491,7 +527,7 @@ TEST_P(ServerPages, YearRangesCountEachIndividualOnce) {
     std::string text;
     for (pugi::xml_node row : Root(r, doc).child("rows").children("row")) {
       text += std::string(row.attribute("lastnamecount").value()) + " " + row.attribute("minyear").value() + "-" +
-              row.attribute("maxyear").value();
+              row.attribute("maxyear").value() + " " + row.attribute("lastname").value();
     }
     EXPECT_EQ(text, c.expected) << c.min << "-" << c.max;
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -115,4 +116,73 @@ TEST(ServerPostgres, TheSchemaIsMadeOnceAndANewerOneIsRefused) {
   } catch (const PgError& error) {
     EXPECT_NE(std::string(error.what()).find("newer server (schema 99)"), std::string::npos) << error.what();
   }
+}
+
+// Each storage keeps the sessions and settings it read; whatever changes
+// them elsewhere reaches it: through another storage at once, by hand in
+// SQL within moments, and also after its listening connection was dropped.
+TEST(ServerPostgres, KeptSessionsFollowChangesMadeAnywhere) {
+  const std::string uri = Database("kept_sessions");
+  PostgresStorage a(uri), b(uri);
+  const auto account = a.CreateAccount({0, "alice", "h", "Paris", "FR", 1.0, 2.0, 1});
+  ASSERT_TRUE(account);
+  const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  // Read a few times, a moment apart, so both keep it once they listen.
+  auto keep = [&](const std::string& digest) {
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_TRUE(a.FindSession(digest));
+      EXPECT_TRUE(b.FindSession(digest));
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  };
+  auto session = [&](const std::string& digest) {
+    a.CreateSession({digest, *account, 1, now, now});
+    keep(digest);
+  };
+  auto goneWithin = [](PostgresStorage& s, const std::string& digest, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (s.FindSession(digest) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !s.FindSession(digest);
+  };
+
+  session("ended-through-b");
+  b.DeleteSession("ended-through-b");
+  EXPECT_FALSE(a.FindSession("ended-through-b"));
+
+  EXPECT_EQ(a.Setting("min_client"), std::nullopt);
+  b.SetSetting("min_client", "0.2.2.0");
+  EXPECT_EQ(a.Setting("min_client"), "0.2.2.0");
+
+  PgConnection byHand(uri);
+  session("deleted-by-hand");
+  byHand.Execute("DELETE FROM sessions WHERE token_digest = 'deleted-by-hand'");
+  EXPECT_TRUE(goneWithin(a, "deleted-by-hand", std::chrono::seconds(2)));
+  session("client-changed");
+  byHand.Execute("UPDATE sessions SET client_version = 7 WHERE token_digest = 'client-changed'");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (a.FindSession("client-changed")->clientVersion != 7 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(a.FindSession("client-changed")->clientVersion, 7u);
+
+  // The listening connections dropped: nothing kept is trusted until they
+  // are back, and then changes arrive as before.
+  session("after-the-drop");
+  {
+    PgConnection admin(kt::server::testing::PostgresUri("postgres"));
+    PgParams p;
+    admin.Query("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kintrail-listener' "
+                "AND datname = " + p.Add(DatabaseName(uri)),
+                p);
+  }
+  byHand.Execute("DELETE FROM sessions WHERE token_digest = 'after-the-drop'");
+  EXPECT_TRUE(goneWithin(a, "after-the-drop", std::chrono::seconds(2)));
+  session("after-the-return");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // both listen again
+  keep("after-the-return");
+  a.DeleteSession("after-the-return");
+  EXPECT_FALSE(b.FindSession("after-the-return"));
 }

@@ -125,6 +125,39 @@ TEST_P(ServerProcesses, ASessionOpenedThroughOneProcessIsUsedAndClosedThroughAno
   EXPECT_EQ(throughFirst.Post("/ping.asp", kPing).body, "<not_connected/>");
 }
 
+// Each process keeps the sessions it has checked: one ended or superseded
+// through the other process, or by the administration command, is refused
+// by both at the very next request.
+TEST_P(ServerProcesses, ASessionEndedThroughOneProcessIsRefusedByTheOtherAtOnce) {
+  auto first = Process("first");
+  auto second = Process("second");
+  for (int round = 0; round < 10; ++round) {
+    TestClient a(first->Port());
+    ASSERT_EQ(Xml(a.Connect("alice", "password-alice")).error(), 0);
+    TestClient b(second->Port());
+    b.Cookie() = a.Cookie();
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(a.Post("/ping.asp", kPing).body.find("not_connected"), std::string::npos);
+      ASSERT_EQ(b.Post("/ping.asp", kPing).body.find("not_connected"), std::string::npos);
+    }
+    TestClient& ending = round % 2 ? b : a;
+    TestClient& other = round % 2 ? a : b;
+    EXPECT_EQ(Xml(ending.Post("/disconnect.asp", "")).error(), 0);
+    EXPECT_EQ(other.Post("/ping.asp", kPing).body, "<not_connected/>") << "round " << round;
+    EXPECT_EQ(ending.Post("/ping.asp", kPing).body, "<not_connected/>") << "round " << round;
+  }
+
+  TestClient a(first->Port());
+  ASSERT_EQ(Xml(a.Connect("alice", "password-alice")).error(), 0);
+  TestClient b(second->Port());
+  b.Cookie() = a.Cookie();
+  ASSERT_EQ(a.Post("/ping.asp", kPing).body.find("not_connected"), std::string::npos);
+  ASSERT_EQ(b.Post("/ping.asp", kPing).body.find("not_connected"), std::string::npos);
+  ASSERT_EQ(RunServerCommand({"--db", database_, "--gazetteer", "none", "min-client", "0.2.2.0"}, ""), 0);
+  EXPECT_EQ(a.Post("/ping.asp", kPing).body, "<superseded/>");
+  EXPECT_EQ(b.Post("/ping.asp", kPing).body, "<superseded/>");
+}
+
 // Both processes replace the account's one file at once, many times: each
 // time one summary wins whole, and a second new file never passes the quota.
 TEST_P(ServerProcesses, RacingUploadsOfOneAccountLeaveOneConsistentState) {
