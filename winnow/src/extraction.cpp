@@ -84,7 +84,11 @@ class Extraction {
       }
     }
     out_ << "0 HEAD\r\n1 SOUR Kintrail\r\n2 VERS 1.0\r\n";
-    if (!charLine.empty()) out_ << charLine << kLineEnd;
+    // The character set named by the file is the file's text: it may hold "]]>".
+    if (!charLine.empty()) {
+      CdataOfHost(charLine);
+      out_ << kLineEnd;
+    }
   }
 
   void ResetMarks() {

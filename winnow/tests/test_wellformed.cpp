@@ -127,7 +127,9 @@ TEST(WinnowWellFormed, RandomGedcomLikeLines) {
 
 TEST(WinnowWellFormed, EveryByteValueInNamesPlacesAndIdentifiers) {
   Outputs outputs;
-  for (const char* charSet : {"ANSI", "ANSEL", "UTF-8", "IBMPC"}) {
+  // The last one is no character set: the file's own words are carried
+  // into the extracts' header.
+  for (const char* charSet : {"ANSI", "ANSEL", "UTF-8", "IBMPC", "ANS]]>EL"}) {
     for (int value = 0; value < 256; ++value) {
       const std::string b(1, static_cast<char>(value));
       const std::string bytes = "0 HEAD\r\n1 CHAR " + std::string(charSet) + "\r\n0 @I" + b + "@ INDI\r\n1 NAME A" + b +
