@@ -215,6 +215,39 @@ CREATE TABLE surname_people(
   PRIMARY KEY (last_name_key, batch)) WITHOUT ROWID;
 CREATE INDEX surname_people_batch ON surname_people(batch);
 )sql",
+    // 9: what the searches by surname read, in three tables so that each
+    // reads rows of a few dozen or hundred bytes: the count and years of each
+    // surname in each batch (without years), the years of its individuals
+    // packed (with years), their places packed (the places). All three are
+    // filled again from the individuals after this.
+    R"sql(
+DROP TABLE surname_people;
+CREATE TABLE surname_counts(
+  last_name_key TEXT NOT NULL,
+  batch INTEGER NOT NULL REFERENCES batches(first_id) ON DELETE CASCADE,
+  account_id INTEGER NOT NULL,
+  last_name TEXT NOT NULL,
+  n INTEGER NOT NULL,
+  min_year INTEGER,
+  max_year INTEGER,
+  hidden_min_birth INTEGER,
+  PRIMARY KEY (last_name_key, batch)) WITHOUT ROWID;
+CREATE INDEX surname_counts_batch ON surname_counts(batch);
+CREATE TABLE surname_years(
+  last_name_key TEXT NOT NULL,
+  batch INTEGER NOT NULL REFERENCES batches(first_id) ON DELETE CASCADE,
+  account_id INTEGER NOT NULL,
+  last_name TEXT NOT NULL,
+  years BLOB NOT NULL,
+  PRIMARY KEY (last_name_key, batch)) WITHOUT ROWID;
+CREATE INDEX surname_years_batch ON surname_years(batch);
+CREATE TABLE surname_places(
+  last_name_key TEXT NOT NULL,
+  batch INTEGER NOT NULL REFERENCES batches(first_id) ON DELETE CASCADE,
+  places BLOB NOT NULL,
+  PRIMARY KEY (last_name_key, batch)) WITHOUT ROWID;
+CREATE INDEX surname_places_batch ON surname_places(batch);
+)sql",
 };
 
 constexpr int kPoolLimit = 16;
@@ -280,6 +313,7 @@ void SqliteStorage::Migrate(SqliteConnection& connection, int target) {
                           ")",
                       0);
   }
+  bool refill = false;
   for (int64_t v = version; v < target; ++v) {
     connection.Execute(kMigrations[v]);
     if (v == 2) connection.Execute(NameCountsFillOfVersion7());
@@ -290,12 +324,15 @@ void SqliteStorage::Migrate(SqliteConnection& connection, int target) {
       RefreshAccountCountsOfVersion7(connection);
       connection.Execute(PlaceCountsFillOfVersion7());
     }
-    if (v == 7) {
-      const std::time_t now = std::time(nullptr);
-      std::tm utc{};
-      gmtime_r(&now, &utc);
-      FillDerivedTables(connection, PrivacyRule{utc.tm_year + 1900 - 100});
-    }
+    // The tables derived from the individuals are filled once, in the
+    // layout of the last version.
+    if (v == 7 || v == 8) refill = true;
+  }
+  if (refill && target == SchemaVersion()) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    FillDerivedTables(connection, PrivacyRule{utc.tm_year + 1900 - 100});
   }
   if (version < target) connection.Execute("PRAGMA user_version=" + std::to_string(target));
   transaction.Commit();

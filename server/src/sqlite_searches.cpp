@@ -4,6 +4,7 @@
 #include <climits>
 #include <unordered_map>
 
+#include "packed_years.h"
 #include "sqlite_storage_parts.h"
 
 namespace kt::server {
@@ -68,65 +69,73 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
   SqliteReadTransaction snapshot(*c);
   const HiddenBatches hidden = ReadHiddenBatches(*c);
   // Summed per account here from the surname's rows, one a file: without
-  // years, from the count kept in the row unless someone left out of it as
-  // living may show by now; else from the years of its individuals, packed
-  // in the row, with today's rule for the living.
+  // years, from the count kept in surname_counts unless someone left out of
+  // it as living may show by now; else from the years of its individuals,
+  // packed in surname_years, with today's rule for the living.
   struct Sum {
     std::string lastName;
     int64_t n = 0;
     int minYear = INT_MAX, maxYear = INT_MIN;
   };
   std::unordered_map<Id, Sum> sums;
-  {
-    // With years every row's individuals are read with it; without, only
-    // those of the rows whose count may have gone stale, one by one.
-    const bool anyYear = q.years.IsAll();
+  sums.reserve(1024);
+  auto add = [&](Id account, std::string_view lastName, const Sum& sum) {
+    if (sum.n == 0) return;
+    Sum& total = sums[account];
+    if (total.n == 0 || lastName < total.lastName) total.lastName = lastName;
+    total.n += sum.n;
+    total.minYear = std::min(total.minYear, sum.minYear);
+    total.maxYear = std::max(total.maxYear, sum.maxYear);
+  };
+  auto countPeople = [&](std::string_view years, Sum& sum) {
+    const PeopleCount counted = CountPeople(years, q.years, q.privacy);
+    sum.n = counted.n;
+    sum.minYear = counted.minYear;
+    sum.maxYear = counted.maxYear;
+  };
+  if (q.years.IsAll()) {
     auto s = c->Prepare(
-        std::string("SELECT batch, account_id, last_name, n, min_year, max_year, hidden_min_birth") +
-        (anyYear ? "" : ", people") + " FROM surname_people WHERE last_name_key = ?1" +
-        hidden.BatchesOtherThan("batch"));
-    auto packed = c->Prepare("SELECT people FROM surname_people WHERE last_name_key = ?1 AND batch = ?2");
+        "SELECT batch, account_id, last_name, n, min_year, max_year, hidden_min_birth FROM surname_counts "
+        "WHERE last_name_key = ?1" + hidden.BatchesOtherThan("batch"));
+    auto packed = c->Prepare("SELECT years FROM surname_years WHERE last_name_key = ?1 AND batch = ?2");
     s.Bind(1, q.lastNameKey);
     while (s.Step()) {
       Sum sum;
-      if (anyYear && (s.IsNull(6) || s.Int(6) > q.privacy.bornAfter)) {
+      if (s.IsNull(6) || s.Int(6) > q.privacy.bornAfter) {
         sum.n = s.Int(3);
         if (!s.IsNull(4)) sum.minYear = static_cast<int>(s.Int(4));
         if (!s.IsNull(5)) sum.maxYear = static_cast<int>(s.Int(5));
       } else {
         packed.Reset();
-        if (anyYear) {
-          packed.Bind(1, q.lastNameKey).Bind(2, s.Int(0));
-          if (!packed.Step()) continue;
-        }
-        ForEachPerson(anyYear ? packed.View(0) : s.View(7), [&](const PackedPerson& p) {
-          if (p.Hidden(q.privacy) || (!anyYear && !p.In(q.years))) return;
-          ++sum.n;
-          if (p.HasBirth()) sum.minYear = std::min(sum.minYear, p.birth), sum.maxYear = std::max(sum.maxYear, p.birth);
-          if (p.HasDeathYear()) sum.minYear = std::min(sum.minYear, p.death), sum.maxYear = std::max(sum.maxYear, p.death);
-        });
+        packed.Bind(1, q.lastNameKey).Bind(2, s.Int(0));
+        if (!packed.Step()) continue;
+        countPeople(packed.View(0), sum);
       }
-      if (sum.n == 0) continue;
-      Sum& total = sums[s.Int(1)];
-      std::string lastName = s.Text(2);
-      if (total.n == 0 || lastName < total.lastName) total.lastName = std::move(lastName);
-      total.n += sum.n;
-      total.minYear = std::min(total.minYear, sum.minYear);
-      total.maxYear = std::max(total.maxYear, sum.maxYear);
+      add(s.Int(1), s.View(2), sum);
+    }
+  } else {
+    auto s = c->Prepare("SELECT account_id, last_name, years FROM surname_years WHERE last_name_key = ?1" +
+                        hidden.BatchesOtherThan("batch"));
+    s.Bind(1, q.lastNameKey);
+    while (s.Step()) {
+      Sum sum;
+      countPeople(s.View(2), sum);
+      add(s.Int(0), s.View(1), sum);
     }
   }
   std::vector<std::pair<Id, const Sum*>> ranked;
   ranked.reserve(sums.size());
   for (const auto& [account, sum] : sums) ranked.emplace_back(account, &sum);
-  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-    return a.second->n != b.second->n ? a.second->n > b.second->n : a.first < b.first;
-  });
   PageOf<GenealogistRow> page;
   page.total = static_cast<int64_t>(ranked.size());
   offset = std::max<int64_t>(offset, 0);
   if (offset >= page.total) return page;
-  auto account = c->Prepare("SELECT login, town, latitude, longitude FROM accounts WHERE id = ?1");
   const int64_t end = std::min(page.total, offset + std::max<int64_t>(limit, 0));
+  // Only the ranks up to the page's last are put in order.
+  std::partial_sort(ranked.begin(), ranked.begin() + end, ranked.end(), [](const auto& a, const auto& b) {
+    return a.second->n != b.second->n ? a.second->n > b.second->n : a.first < b.first;
+  });
+  auto account = c->Prepare("SELECT login, town, latitude, longitude FROM accounts WHERE id = ?1");
   for (int64_t k = offset; k < end; ++k) {
     const auto& [id, sum] = ranked[static_cast<size_t>(k)];
     account.Reset();
@@ -213,12 +222,13 @@ PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64
     };
     std::unordered_map<Id, Place> places;
     {
-      auto s = c->Prepare("SELECT people FROM surname_people WHERE last_name_key = ?1" +
-                          hidden.BatchesOtherThan("batch"));
+      auto s = c->Prepare(
+          "SELECT y.years, p.places FROM surname_years y JOIN surname_places p ON p.last_name_key = y.last_name_key "
+          "AND p.batch = y.batch WHERE y.last_name_key = ?1" + hidden.BatchesOtherThan("y.batch"));
       s.Bind(1, q.lastNameKey);
       const bool anyYear = q.years.IsAll();
       while (s.Step()) {
-        ForEachPerson(s.View(0), [&](const PackedPerson& p) {
+        ForEachPerson(s.View(0), s.View(1), [&](const PackedPerson& p) {
           if (p.Hidden(q.privacy) || (!anyYear && !p.In(q.years))) return;
           // An individual counts once at a place, whether born or dead there or both.
           auto add = [&](Id place) {

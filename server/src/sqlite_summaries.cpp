@@ -1,5 +1,5 @@
 // SqliteStorage: shared files, their individuals and the rows derived from
-// them (the only writer of surname_years and place_counts).
+// them (the only writer of the surname_ tables).
 //
 // An upload is stored as a batch: a range of individual ids reserved for it,
 // its individuals and derived rows written a short transaction at a time
@@ -106,10 +106,9 @@ void DeleteBatch(SqliteConnection& c, Id first, Id last) {
     }
     write_turns::LetWaitersThrough(kLetThroughMs);
   }
-  {
-    auto derived = c.Prepare(
-        "DELETE FROM surname_people WHERE batch = ?1 AND last_name_key IN (SELECT last_name_key FROM "
-        "surname_people WHERE batch = ?1 LIMIT ?2)");
+  for (const char* table : {"surname_counts", "surname_years", "surname_places"}) {
+    auto derived = c.Prepare(std::string("DELETE FROM ") + table + " WHERE batch = ?1 AND last_name_key IN (" +
+                             "SELECT last_name_key FROM " + table + " WHERE batch = ?1 LIMIT ?2)");
     for (;;) {
       int changed = 0;
       {
@@ -161,8 +160,9 @@ void DiscardQuietly(SqliteConnection& c, Id first, Id last, int64_t now) {
   }
 }
 
-// The rows derived from one batch's individuals: per surname, the years and
-// places of each, packed.
+// The rows derived from one batch's individuals, per surname: the count and
+// years of those shown today (surname_counts), and the years (surname_years)
+// and places (surname_places) of each, packed.
 class DerivedRows {
 public:
   DerivedRows(Id batch, Id accountId, PrivacyRule privacy) : batch_(batch), accountId_(accountId), privacy_(privacy) {}
@@ -172,7 +172,7 @@ public:
     auto [found, created] = surnames_.try_emplace(key);
     Surname& s = found->second;
     if (created || lastName < s.lastName) s.lastName = lastName;
-    AppendPerson(s.people, birth, death, birthPlace, deathPlace);
+    AppendPerson(s.years, s.places, birth, death, birthPlace, deathPlace);
     // Those shown today, counted; the earliest birth of those left out.
     if (privacy_.Hides(birth, death.has_value())) {
       if (!s.hiddenMinBirth || *birth < *s.hiddenMinBirth) s.hiddenMinBirth = birth;
@@ -188,29 +188,43 @@ public:
 
   size_t Count() const { return surnames_.size(); }
 
-  // Writes the i-th row (of Count()), in the order of the table's key.
+  // Writes the i-th surname's rows (of Count()), in the order of the tables' key.
   void Write(SqliteConnection& c, size_t i) {
-    if (!insert_) {
-      insert_ = std::make_unique<SqliteStatement>(
+    if (!counts_) {
+      counts_ = std::make_unique<SqliteStatement>(
           c.handle(),
-          "INSERT INTO surname_people(last_name_key, batch, account_id, last_name, n, min_year, max_year, "
-          "hidden_min_birth, people) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+          "INSERT INTO surname_counts(last_name_key, batch, account_id, last_name, n, min_year, max_year, "
+          "hidden_min_birth) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+      years_ = std::make_unique<SqliteStatement>(
+          c.handle(),
+          "INSERT INTO surname_years(last_name_key, batch, account_id, last_name, years) VALUES (?1, ?2, ?3, ?4, ?5)");
+      places_ = std::make_unique<SqliteStatement>(
+          c.handle(), "INSERT INTO surname_places(last_name_key, batch, places) VALUES (?1, ?2, ?3)");
       for (const auto& entry : surnames_) order_.push_back(&entry);
       std::sort(order_.begin(), order_.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     }
     const auto& [key, s] = *order_[i];
-    insert_->Reset();
-    insert_->Bind(1, key).Bind(2, batch_).Bind(3, accountId_).Bind(4, s.lastName);
-    insert_->Bind(5, s.n).Bind(6, s.minYear).Bind(7, s.maxYear).Bind(8, s.hiddenMinBirth);
-    insert_->BindBlob(9, s.people);
-    insert_->Run();
+    counts_->Reset();
+    counts_->Bind(1, key).Bind(2, batch_).Bind(3, accountId_).Bind(4, s.lastName);
+    counts_->Bind(5, s.n).Bind(6, s.minYear).Bind(7, s.maxYear).Bind(8, s.hiddenMinBirth);
+    counts_->Run();
+    years_->Reset();
+    years_->Bind(1, key).Bind(2, batch_).Bind(3, accountId_).Bind(4, s.lastName).BindBlob(5, s.years);
+    years_->Run();
+    places_->Reset();
+    places_->Bind(1, key).Bind(2, batch_).BindBlob(3, s.places);
+    places_->Run();
   }
 
-  void Finish() { insert_.reset(); }
+  void Finish() {
+    counts_.reset();
+    years_.reset();
+    places_.reset();
+  }
 
 private:
   struct Surname {
-    std::string lastName, people;
+    std::string lastName, years, places;
     int64_t n = 0;
     std::optional<int> minYear, maxYear, hiddenMinBirth;
   };
@@ -218,7 +232,7 @@ private:
   PrivacyRule privacy_;
   std::unordered_map<std::string, Surname> surnames_;
   std::vector<const std::pair<const std::string, Surname>*> order_;
-  std::unique_ptr<SqliteStatement> insert_;
+  std::unique_ptr<SqliteStatement> counts_, years_, places_;
 };
 
 }  // namespace
@@ -248,7 +262,9 @@ std::string HiddenBatches::BatchesOtherThan(const std::string& batchColumn) cons
 }
 
 void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy) {
-  c.Execute("DELETE FROM surname_people");
+  c.Execute("DELETE FROM surname_counts");
+  c.Execute("DELETE FROM surname_years");
+  c.Execute("DELETE FROM surname_places");
   auto s = c.Prepare(
       "SELECT b.first_id, i.account_id, i.last_name_key, i.last_name, i.birth_year, i.death_year, "
       "i.birth_place_id, i.death_place_id FROM batches b JOIN individuals i ON i.gedcom_id = b.gedcom_id "

@@ -511,9 +511,10 @@ TEST(ServerStorage, AnUploadStoppedHalfWayLeavesThePreviousSummary) {
     }
     return out;
   };
-  // Refuses a row derived from the new summary, written after its individuals.
+  // Refuses a row derived from the new summary, written after its individuals
+  // and after the surname's rows of the other derived tables.
   const std::string refuseRow =
-      "CREATE TRIGGER refuse_row BEFORE INSERT ON surname_people WHEN NEW.last_name_key = 'BOOM' "
+      "CREATE TRIGGER refuse_row BEFORE INSERT ON surname_places WHEN NEW.last_name_key = 'BOOM' "
       "BEGIN SELECT RAISE(ABORT, 'refused'); END;";
   const std::string refuseDelete =
       "CREATE TRIGGER refuse_delete BEFORE DELETE ON individuals BEGIN SELECT RAISE(ABORT, 'refused'); END;";
@@ -572,7 +573,9 @@ TEST(ServerStorage, AnUploadStoppedHalfWayLeavesThePreviousSummary) {
                 "DROP TRIGGER IF EXISTS writer_dies;");
     if (c.leftUntil == 0) {
       EXPECT_EQ(count("SELECT COUNT(*) FROM individuals"), 3);
-      EXPECT_EQ(count("SELECT COUNT(*) FROM surname_people"), 1);
+      for (const char* table : {"surname_counts", "surname_years", "surname_places"}) {
+        EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + table), 1) << table;
+      }
     } else {
       EXPECT_GT(count("SELECT COUNT(*) FROM individuals"), 3);
       // An upload before that time leaves it; one at that time deletes it.
