@@ -215,11 +215,12 @@ CREATE TABLE surname_people(
   PRIMARY KEY (last_name_key, batch)) WITHOUT ROWID;
 CREATE INDEX surname_people_batch ON surname_people(batch);
 )sql",
-    // 9: what the searches by surname read, in three tables so that each
-    // reads rows of a few dozen or hundred bytes: the count and years of each
-    // surname in each batch (without years), the years of its individuals
-    // packed (with years), their places packed (the places). All three are
-    // filled again from the individuals after this.
+    // 9: what the searches by surname read, in tables of rows of a few dozen
+    // or hundred bytes: the count and years of each surname in each batch,
+    // and the same summed per account over the shown batches, in the order
+    // of the count (without years); the years of its individuals packed
+    // (with years); their places packed (the places). All are filled again
+    // from the individuals after this.
     R"sql(
 DROP TABLE surname_people;
 CREATE TABLE surname_counts(
@@ -231,8 +232,18 @@ CREATE TABLE surname_counts(
   min_year INTEGER,
   max_year INTEGER,
   hidden_min_birth INTEGER,
-  PRIMARY KEY (last_name_key, batch)) WITHOUT ROWID;
+  PRIMARY KEY (last_name_key, account_id, batch)) WITHOUT ROWID;
 CREATE INDEX surname_counts_batch ON surname_counts(batch);
+CREATE TABLE surname_accounts(
+  last_name_key TEXT NOT NULL,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  last_name TEXT NOT NULL,
+  n INTEGER NOT NULL,
+  min_year INTEGER,
+  max_year INTEGER,
+  hidden_min_birth INTEGER,
+  PRIMARY KEY (last_name_key, account_id)) WITHOUT ROWID;
+CREATE INDEX surname_accounts_rank ON surname_accounts(last_name_key, n DESC, account_id);
 CREATE TABLE surname_years(
   last_name_key TEXT NOT NULL,
   batch INTEGER NOT NULL REFERENCES batches(first_id) ON DELETE CASCADE,

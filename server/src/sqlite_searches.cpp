@@ -67,11 +67,54 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
                                                          int64_t limit) {
   BorrowedConnection c(*this);
   SqliteReadTransaction snapshot(*c);
+  PageOf<GenealogistRow> page;
+  offset = std::max<int64_t>(offset, 0);
+  auto account = c->Prepare("SELECT login, town, latitude, longitude FROM accounts WHERE id = ?1");
+  // The page's row of an account, false when the account is gone.
+  auto rowOf = [&](Id id, std::string lastName, int64_t count, std::optional<int> minYear,
+                   std::optional<int> maxYear, GenealogistRow& r) {
+    account.Reset();
+    account.Bind(1, id);
+    if (!account.Step()) return false;
+    r.accountId = id;
+    r.login = account.Text(0);
+    r.town = account.Text(1);
+    r.latitude = account.OptionalDouble(2);
+    r.longitude = account.OptionalDouble(3);
+    r.lastName = std::move(lastName);
+    r.minYear = minYear;
+    r.maxYear = maxYear;
+    r.count = count;
+    return true;
+  };
+  if (q.years.IsAll()) {
+    // Without years the sums kept per account answer, in the order of their
+    // index, unless someone left out of them as living may show by now.
+    auto totals = c->Prepare(
+        "SELECT SUM(n > 0), SUM(hidden_min_birth <= ?2) FROM surname_accounts WHERE last_name_key = ?1");
+    totals.Bind(1, q.lastNameKey).Bind(2, q.privacy.bornAfter);
+    totals.Step();
+    if (totals.Int(1) == 0) {
+      page.total = totals.Int(0);
+      if (offset >= page.total) return page;
+      auto s = c->Prepare(
+          "SELECT account_id, last_name, n, min_year, max_year FROM surname_accounts WHERE last_name_key = ?1 "
+          "AND n > 0 ORDER BY n DESC, account_id LIMIT ?2 OFFSET ?3");
+      s.Bind(1, q.lastNameKey).Bind(2, std::max<int64_t>(limit, 0)).Bind(3, offset);
+      while (s.Step()) {
+        GenealogistRow r;
+        if (rowOf(s.Int(0), s.Text(1), s.Int(2), OptionalYear(s, 3), OptionalYear(s, 4), r)) {
+          page.rows.push_back(std::move(r));
+        }
+      }
+      return page;
+    }
+  }
   const HiddenBatches hidden = ReadHiddenBatches(*c);
-  // Summed per account here from the surname's rows, one a file: without
-  // years, from the count kept in surname_counts unless someone left out of
-  // it as living may show by now; else from the years of its individuals,
-  // packed in surname_years, with today's rule for the living.
+  // Else summed per account here from the surname's rows, one a file:
+  // without years, from the count kept in surname_counts unless someone left
+  // out of it as living may show by now; else from the years of its
+  // individuals, packed in surname_years, with today's rule for the living.
   struct Sum {
     std::string lastName;
     int64_t n = 0;
@@ -126,32 +169,20 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
   std::vector<std::pair<Id, const Sum*>> ranked;
   ranked.reserve(sums.size());
   for (const auto& [account, sum] : sums) ranked.emplace_back(account, &sum);
-  PageOf<GenealogistRow> page;
   page.total = static_cast<int64_t>(ranked.size());
-  offset = std::max<int64_t>(offset, 0);
   if (offset >= page.total) return page;
   const int64_t end = std::min(page.total, offset + std::max<int64_t>(limit, 0));
   // Only the ranks up to the page's last are put in order.
   std::partial_sort(ranked.begin(), ranked.begin() + end, ranked.end(), [](const auto& a, const auto& b) {
     return a.second->n != b.second->n ? a.second->n > b.second->n : a.first < b.first;
   });
-  auto account = c->Prepare("SELECT login, town, latitude, longitude FROM accounts WHERE id = ?1");
   for (int64_t k = offset; k < end; ++k) {
     const auto& [id, sum] = ranked[static_cast<size_t>(k)];
-    account.Reset();
-    account.Bind(1, id);
-    if (!account.Step()) continue;
     GenealogistRow r;
-    r.accountId = id;
-    r.login = account.Text(0);
-    r.town = account.Text(1);
-    r.latitude = account.OptionalDouble(2);
-    r.longitude = account.OptionalDouble(3);
-    r.lastName = sum->lastName;
-    if (sum->minYear != INT_MAX) r.minYear = sum->minYear;
-    if (sum->maxYear != INT_MIN) r.maxYear = sum->maxYear;
-    r.count = sum->n;
-    page.rows.push_back(std::move(r));
+    if (rowOf(id, sum->lastName, sum->n, sum->minYear != INT_MAX ? std::optional<int>(sum->minYear) : std::nullopt,
+              sum->maxYear != INT_MIN ? std::optional<int>(sum->maxYear) : std::nullopt, r)) {
+      page.rows.push_back(std::move(r));
+    }
   }
   return page;
 }

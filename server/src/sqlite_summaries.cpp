@@ -160,6 +160,33 @@ void DiscardQuietly(SqliteConnection& c, Id first, Id last, int64_t now) {
   }
 }
 
+// The sums per account over the shown batches, in surname_accounts, of the
+// rows in surname_counts: the count, the surname's spelling of the first
+// batch counting someone, the years, the earliest birth of those left out.
+const char* const kAccountSums =
+    "SELECT c.last_name_key, c.account_id, COALESCE(MIN(CASE WHEN c.n > 0 THEN c.last_name END), "
+    "MIN(c.last_name)), SUM(c.n), MIN(c.min_year), MAX(c.max_year), MIN(c.hidden_min_birth) "
+    "FROM surname_counts c JOIN batches b ON b.first_id = c.batch AND b.state = 1 ";
+
+// Makes the sums of `accountId` follow its shown batches again for the
+// surnames of `batches` (just shown or just hidden), in the caller's
+// transaction.
+void RefreshAccountSums(SqliteConnection& c, Id accountId, const std::vector<Id>& batches) {
+  if (batches.empty()) return;
+  std::string list;
+  for (Id batch : batches) list += (list.empty() ? "" : ", ") + std::to_string(batch);
+  const std::string keys = "(SELECT last_name_key FROM surname_counts WHERE batch IN (" + list + "))";
+  auto drop = c.Prepare("DELETE FROM surname_accounts WHERE account_id = ?1 AND last_name_key IN " + keys);
+  drop.Bind(1, accountId);
+  drop.Run();
+  auto add = c.Prepare(std::string("INSERT INTO surname_accounts(last_name_key, account_id, last_name, n, min_year, "
+                                   "max_year, hidden_min_birth) ") +
+                       kAccountSums + "WHERE c.account_id = ?1 AND c.last_name_key IN " + keys +
+                       " GROUP BY c.last_name_key");
+  add.Bind(1, accountId);
+  add.Run();
+}
+
 // The rows derived from one batch's individuals, per surname: the count and
 // years of those shown today (surname_counts), and the years (surname_years)
 // and places (surname_places) of each, packed.
@@ -285,6 +312,10 @@ void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy) {
     rows->Add(s.Text(2), s.Text(3), OptionalYear(s, 4), OptionalYear(s, 5), s.OptionalInt(6), s.OptionalInt(7));
   }
   flush();
+  c.Execute("DELETE FROM surname_accounts");
+  c.Execute(std::string("INSERT INTO surname_accounts(last_name_key, account_id, last_name, n, min_year, max_year, "
+                        "hidden_min_birth) ") +
+            kAccountSums + "GROUP BY c.last_name_key, c.account_id");
 }
 
 // ---- shared files
@@ -436,6 +467,9 @@ StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
       auto show = c->Prepare("UPDATE batches SET state = ?2 WHERE first_id = ?1");
       show.Bind(1, first).Bind(2, static_cast<int64_t>(kShown));
       show.Run();
+      std::vector<Id> changed{first};
+      if (replaced) changed.push_back(replaced->first);
+      RefreshAccountSums(*c, accountId, changed);
       transaction.Commit();
     }
   } catch (...) {
@@ -484,7 +518,12 @@ void SqliteStorage::ForgetGedcomsExcept(Id accountId, const std::vector<Id>& kee
         "UPDATE questions SET status = ?2, gedcom_id = NULL WHERE gedcom_id = ?1 AND status = ?3");
     auto gedcom = c->Prepare("UPDATE gedcoms SET pending = ?2 WHERE id = ?1");
     auto batches = c->Prepare("UPDATE batches SET state = ?2 WHERE gedcom_id = ?1");
+    auto shown = c->Prepare("SELECT first_id FROM batches WHERE gedcom_id = ?1 AND state = ?2");
+    std::vector<Id> hidden;
     for (Id id : forget) {
+      shown.Reset();
+      shown.Bind(1, id).Bind(2, static_cast<int64_t>(kShown));
+      while (shown.Step()) hidden.push_back(shown.Int(0));
       questions.Reset();
       questions.Bind(1, id).Bind(2, static_cast<int64_t>(QuestionStatus::Unavailable));
       questions.Bind(3, static_cast<int64_t>(QuestionStatus::Waiting));
@@ -496,6 +535,7 @@ void SqliteStorage::ForgetGedcomsExcept(Id accountId, const std::vector<Id>& kee
       batches.Bind(1, id).Bind(2, static_cast<int64_t>(kReplaced));
       batches.Run();
     }
+    RefreshAccountSums(*c, accountId, hidden);
     transaction.Commit();
   }
   for (Id id : forget) {

@@ -595,3 +595,56 @@ TEST(ServerStorage, AnUploadStoppedHalfWayLeavesThePreviousSummary) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM individuals"), 50001);
   }
 }
+
+// The counts kept per account follow each file shown, replaced and forgotten,
+// and always give what counting the individuals gives.
+TEST(ServerStorage, CountsPerAccountFollowUploadsReplacementsAndForgetting) {
+  const PrivacyRule privacy{1926};
+  const fs::path dir = fs::current_path() / "account_counts";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  SqliteStorage storage((dir / "kintrail.db").string());
+  ASSERT_TRUE(storage.CreateAccount({0, "alice", "x", "Paris", "FR", 48.85, 2.35, 1}));
+  ASSERT_TRUE(storage.CreateAccount({0, "bob", "x", "Lyon", "FR", 45.75, 4.85, 1}));
+  auto people = [](std::vector<std::pair<std::string, int>> names) {
+    std::vector<SummaryIndividual> out;
+    for (const auto& [name, birth] : names) {
+      // Those born from 1950 are living.
+      out.push_back({"I" + std::to_string(out.size()), name, "DUPONT", "JEAN", "JEAN", birth,
+                     birth < 1950 ? std::optional<int>(birth + 60) : std::nullopt, "PARIS", ""});
+    }
+    return out;
+  };
+  // "login count first-last; " per row, by the kept counts and by counting
+  // the individuals of a range holding all their years, which must agree.
+  auto rows = [&] {
+    std::string kept, counted;
+    for (const YearRange years : {YearRange{}, YearRange{1, 9999}}) {
+      std::string& text = years.IsAll() ? kept : counted;
+      for (const auto& r : storage.SearchGenealogists({"DUPONT", years, privacy}, 0, 10).rows) {
+        text += r.login + " " + r.lastName + " " + std::to_string(r.count) + " " + std::to_string(r.minYear.value_or(0)) +
+                "-" + std::to_string(r.maxYear.value_or(0)) + "; ";
+      }
+    }
+    EXPECT_EQ(kept, counted);
+    return kept;
+  };
+  const Id a = storage.StoreSummary(1, 0, people({{"Dupont", 1800}, {"DUPONT", 1700}, {"Dupont", 1750}}), 1, privacy).gedcomId;
+  const Id b = storage.StoreSummary(1, 0, people({{"Dupond", 1600}, {"Dupond", 1610}}), 2, privacy).gedcomId;
+  const Id c = storage.StoreSummary(2, 0, people({{"Dupont", 1900}, {"Dupont", 1901}, {"Dupont", 1902}, {"Dupont", 1903}}), 3,
+                                    privacy).gedcomId;
+  EXPECT_EQ(rows(), "alice DUPONT 5 1600-1860; bob Dupont 4 1900-1963; ");
+  // The replacing file has fewer: the account's count goes down with it.
+  storage.StoreSummary(1, a, people({{"Dupont", 1820}}), 4, privacy);
+  EXPECT_EQ(rows(), "bob Dupont 4 1900-1963; alice Dupond 3 1600-1880; ");
+  // A file of living people only is counted as no one, and the account
+  // keeps the spelling of the files that count someone.
+  storage.StoreSummary(1, a, people({{"A", 2000}}), 5, privacy);
+  storage.StoreSummary(1, b, people({{"Dupond", 1600}, {"Dupond", 1610}, {"Dupond", 1620}, {"Dupond", 1630}}), 6, privacy);
+  EXPECT_EQ(rows(), "alice Dupond 4 1600-1690; bob Dupont 4 1900-1963; ");
+  storage.ForgetGedcomsExcept(1, {a});
+  EXPECT_EQ(rows(), "bob Dupont 4 1900-1963; ");
+  storage.ForgetGedcomsExcept(2, {});
+  EXPECT_EQ(rows(), "");
+  (void)c;
+}
