@@ -215,25 +215,33 @@ CREATE TABLE surname_people(
   PRIMARY KEY (last_name_key, batch)) WITHOUT ROWID;
 CREATE INDEX surname_people_batch ON surname_people(batch);
 )sql",
-    // 9: what the searches by surname read, in tables of rows of a few dozen
-    // or hundred bytes: the count and years of each surname in each batch,
-    // and the same summed per account over the shown batches, in the order
-    // of the count (without years); the years of its individuals packed
-    // (with years); their places packed (the places). All are filled again
-    // from the individuals after this.
+    // 9: what the searches by surname read, in rows of a few dozen or
+    // hundred bytes: per surname and batch, the count and years of those
+    // shown when it was written and the years of each individual packed
+    // (surname_years), their places packed apart (surname_places); per
+    // surname and account, the counts summed over the shown batches
+    // (surname_accounts), kept when a batch is shown or hidden. All are
+    // filled again from the individuals after this.
     R"sql(
 DROP TABLE surname_people;
-CREATE TABLE surname_counts(
+CREATE TABLE surname_years(
   last_name_key TEXT NOT NULL,
-  batch INTEGER NOT NULL REFERENCES batches(first_id) ON DELETE CASCADE,
   account_id INTEGER NOT NULL,
+  batch INTEGER NOT NULL REFERENCES batches(first_id) ON DELETE CASCADE,
   last_name TEXT NOT NULL,
   n INTEGER NOT NULL,
   min_year INTEGER,
   max_year INTEGER,
   hidden_min_birth INTEGER,
+  years BLOB NOT NULL,
   PRIMARY KEY (last_name_key, account_id, batch)) WITHOUT ROWID;
-CREATE INDEX surname_counts_batch ON surname_counts(batch);
+CREATE INDEX surname_years_batch ON surname_years(batch);
+CREATE TABLE surname_places(
+  last_name_key TEXT NOT NULL,
+  batch INTEGER NOT NULL REFERENCES batches(first_id) ON DELETE CASCADE,
+  places BLOB NOT NULL,
+  PRIMARY KEY (last_name_key, batch)) WITHOUT ROWID;
+CREATE INDEX surname_places_batch ON surname_places(batch);
 CREATE TABLE surname_accounts(
   last_name_key TEXT NOT NULL,
   account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
@@ -243,21 +251,6 @@ CREATE TABLE surname_accounts(
   max_year INTEGER,
   hidden_min_birth INTEGER,
   PRIMARY KEY (last_name_key, account_id)) WITHOUT ROWID;
-CREATE INDEX surname_accounts_rank ON surname_accounts(last_name_key, n DESC, account_id);
-CREATE TABLE surname_years(
-  last_name_key TEXT NOT NULL,
-  batch INTEGER NOT NULL REFERENCES batches(first_id) ON DELETE CASCADE,
-  account_id INTEGER NOT NULL,
-  last_name TEXT NOT NULL,
-  years BLOB NOT NULL,
-  PRIMARY KEY (last_name_key, batch)) WITHOUT ROWID;
-CREATE INDEX surname_years_batch ON surname_years(batch);
-CREATE TABLE surname_places(
-  last_name_key TEXT NOT NULL,
-  batch INTEGER NOT NULL REFERENCES batches(first_id) ON DELETE CASCADE,
-  places BLOB NOT NULL,
-  PRIMARY KEY (last_name_key, batch)) WITHOUT ROWID;
-CREATE INDEX surname_places_batch ON surname_places(batch);
 )sql",
 };
 
@@ -279,7 +272,14 @@ void SqliteStorage::MigrateTo(const std::string& path, int version) {
   Migrate(connection, version);
 }
 
-SqliteStorage::~SqliteStorage() = default;
+SqliteStorage::~SqliteStorage() {
+  {
+    std::lock_guard lock(deletionsMutex_);
+    stopping_ = true;
+  }
+  deletionsChanged_.notify_all();
+  if (deleter_.joinable()) deleter_.join();
+}
 
 std::unique_ptr<SqliteConnection> SqliteStorage::Open() {
   auto connection = std::make_unique<SqliteConnection>(path_);

@@ -88,22 +88,38 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
     return true;
   };
   if (q.years.IsAll()) {
-    // Without years the sums kept per account answer, in the order of their
-    // index, unless someone left out of them as living may show by now.
-    auto totals = c->Prepare(
-        "SELECT SUM(n > 0), SUM(hidden_min_birth <= ?2) FROM surname_accounts WHERE last_name_key = ?1");
-    totals.Bind(1, q.lastNameKey).Bind(2, q.privacy.bornAfter);
-    totals.Step();
-    if (totals.Int(1) == 0) {
-      page.total = totals.Int(0);
+    // Without years the sums kept per account answer, unless someone left
+    // out of them as living may show by now.
+    struct Kept {
+      Id account;
+      std::string lastName;
+      int64_t n;
+      std::optional<int> minYear, maxYear;
+    };
+    std::vector<Kept> kept;
+    bool stale = false;
+    auto s = c->Prepare(
+        "SELECT account_id, last_name, n, min_year, max_year, hidden_min_birth FROM surname_accounts "
+        "WHERE last_name_key = ?1");
+    s.Bind(1, q.lastNameKey);
+    while (s.Step()) {
+      if (!s.IsNull(5) && s.Int(5) <= q.privacy.bornAfter) {
+        stale = true;
+        break;
+      }
+      if (s.Int(2) > 0) kept.push_back({s.Int(0), s.Text(1), s.Int(2), OptionalYear(s, 3), OptionalYear(s, 4)});
+    }
+    if (!stale) {
+      page.total = static_cast<int64_t>(kept.size());
       if (offset >= page.total) return page;
-      auto s = c->Prepare(
-          "SELECT account_id, last_name, n, min_year, max_year FROM surname_accounts WHERE last_name_key = ?1 "
-          "AND n > 0 ORDER BY n DESC, account_id LIMIT ?2 OFFSET ?3");
-      s.Bind(1, q.lastNameKey).Bind(2, std::max<int64_t>(limit, 0)).Bind(3, offset);
-      while (s.Step()) {
+      const int64_t end = std::min(page.total, offset + std::max<int64_t>(limit, 0));
+      std::partial_sort(kept.begin(), kept.begin() + end, kept.end(), [](const Kept& a, const Kept& b) {
+        return a.n != b.n ? a.n > b.n : a.account < b.account;
+      });
+      for (int64_t k = offset; k < end; ++k) {
+        Kept& row = kept[static_cast<size_t>(k)];
         GenealogistRow r;
-        if (rowOf(s.Int(0), s.Text(1), s.Int(2), OptionalYear(s, 3), OptionalYear(s, 4), r)) {
+        if (rowOf(row.account, std::move(row.lastName), row.n, row.minYear, row.maxYear, r)) {
           page.rows.push_back(std::move(r));
         }
       }
@@ -112,7 +128,7 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
   }
   const HiddenBatches hidden = ReadHiddenBatches(*c);
   // Else summed per account here from the surname's rows, one a file:
-  // without years, from the count kept in surname_counts unless someone left
+  // without years, from the count kept in surname_years unless someone left
   // out of it as living may show by now; else from the years of its
   // individuals, packed in surname_years, with today's rule for the living.
   struct Sum {
@@ -138,9 +154,10 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
   };
   if (q.years.IsAll()) {
     auto s = c->Prepare(
-        "SELECT batch, account_id, last_name, n, min_year, max_year, hidden_min_birth FROM surname_counts "
+        "SELECT batch, account_id, last_name, n, min_year, max_year, hidden_min_birth FROM surname_years "
         "WHERE last_name_key = ?1" + hidden.BatchesOtherThan("batch"));
-    auto packed = c->Prepare("SELECT years FROM surname_years WHERE last_name_key = ?1 AND batch = ?2");
+    auto packed = c->Prepare(
+        "SELECT years FROM surname_years WHERE last_name_key = ?1 AND account_id = ?2 AND batch = ?3");
     s.Bind(1, q.lastNameKey);
     while (s.Step()) {
       Sum sum;
@@ -150,7 +167,7 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
         if (!s.IsNull(5)) sum.maxYear = static_cast<int>(s.Int(5));
       } else {
         packed.Reset();
-        packed.Bind(1, q.lastNameKey).Bind(2, s.Int(0));
+        packed.Bind(1, q.lastNameKey).Bind(2, s.Int(1)).Bind(3, s.Int(0));
         if (!packed.Step()) continue;
         countPeople(packed.View(0), sum);
       }

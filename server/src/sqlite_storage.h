@@ -1,8 +1,12 @@
 #pragma once
 // The embedded storage: one SQLite database file in WAL mode.
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "sqlite_connection.h"
@@ -66,16 +70,31 @@ public:
 
   Statistics Stats() override;
 
+  // Waits until the batches replaced by uploads, deleted in the background
+  // after the upload is answered, are gone.
+  void FinishDeletions();
+
 private:
   friend class BorrowedConnection;
   std::unique_ptr<SqliteConnection> Open();
   std::unique_ptr<SqliteConnection> Acquire();
   void Release(std::unique_ptr<SqliteConnection> connection);
   static void Migrate(SqliteConnection& connection, int target);
+  // Hands a replaced (hidden) batch to the background deleter.
+  void DeleteLater(Id first, Id last);
+  void DeleteInBackground();
 
   std::string path_;
   std::mutex poolMutex_;
   std::vector<std::unique_ptr<SqliteConnection>> pool_;
+
+  // Replaced batches waiting to be deleted, first and last individual id;
+  // what a stop leaves is deleted by a later upload.
+  std::mutex deletionsMutex_;
+  std::condition_variable deletionsChanged_;
+  std::deque<std::pair<Id, Id>> deletions_;
+  bool stopping_ = false;
+  std::thread deleter_;
 };
 
 }  // namespace kt::server

@@ -26,7 +26,7 @@ private:
   std::unique_ptr<SqliteConnection> connection_;
 };
 
-// surname_counts, surname_years and surname_places, derived from the
+// surname_years, surname_places and surname_accounts, derived from the
 // individuals, are written only in sqlite_summaries.cpp. Fills them from every shown batch,
 // `privacy` being today's rule.
 void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy);

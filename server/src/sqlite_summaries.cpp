@@ -106,7 +106,7 @@ void DeleteBatch(SqliteConnection& c, Id first, Id last) {
     }
     write_turns::LetWaitersThrough(kLetThroughMs);
   }
-  for (const char* table : {"surname_counts", "surname_years", "surname_places"}) {
+  for (const char* table : {"surname_years", "surname_places"}) {
     auto derived = c.Prepare(std::string("DELETE FROM ") + table + " WHERE batch = ?1 AND last_name_key IN (" +
                              "SELECT last_name_key FROM " + table + " WHERE batch = ?1 LIMIT ?2)");
     for (;;) {
@@ -161,12 +161,12 @@ void DiscardQuietly(SqliteConnection& c, Id first, Id last, int64_t now) {
 }
 
 // The sums per account over the shown batches, in surname_accounts, of the
-// rows in surname_counts: the count, the surname's spelling of the first
+// rows in surname_years: the count, the surname's spelling of the first
 // batch counting someone, the years, the earliest birth of those left out.
 const char* const kAccountSums =
     "SELECT c.last_name_key, c.account_id, COALESCE(MIN(CASE WHEN c.n > 0 THEN c.last_name END), "
     "MIN(c.last_name)), SUM(c.n), MIN(c.min_year), MAX(c.max_year), MIN(c.hidden_min_birth) "
-    "FROM surname_counts c JOIN batches b ON b.first_id = c.batch AND b.state = 1 ";
+    "FROM surname_years c JOIN batches b ON b.first_id = c.batch AND b.state = 1 ";
 
 // Makes the sums of `accountId` follow its shown batches again for the
 // surnames of `batches` (just shown or just hidden), in the caller's
@@ -175,7 +175,7 @@ void RefreshAccountSums(SqliteConnection& c, Id accountId, const std::vector<Id>
   if (batches.empty()) return;
   std::string list;
   for (Id batch : batches) list += (list.empty() ? "" : ", ") + std::to_string(batch);
-  const std::string keys = "(SELECT last_name_key FROM surname_counts WHERE batch IN (" + list + "))";
+  const std::string keys = "(SELECT last_name_key FROM surname_years WHERE batch IN (" + list + "))";
   auto drop = c.Prepare("DELETE FROM surname_accounts WHERE account_id = ?1 AND last_name_key IN " + keys);
   drop.Bind(1, accountId);
   drop.Run();
@@ -188,8 +188,8 @@ void RefreshAccountSums(SqliteConnection& c, Id accountId, const std::vector<Id>
 }
 
 // The rows derived from one batch's individuals, per surname: the count and
-// years of those shown today (surname_counts), and the years (surname_years)
-// and places (surname_places) of each, packed.
+// years of those shown today with the years of each, packed (surname_years),
+// and the places of each, packed (surname_places).
 class DerivedRows {
 public:
   DerivedRows(Id batch, Id accountId, PrivacyRule privacy) : batch_(batch), accountId_(accountId), privacy_(privacy) {}
@@ -217,26 +217,20 @@ public:
 
   // Writes the i-th surname's rows (of Count()), in the order of the tables' key.
   void Write(SqliteConnection& c, size_t i) {
-    if (!counts_) {
-      counts_ = std::make_unique<SqliteStatement>(
-          c.handle(),
-          "INSERT INTO surname_counts(last_name_key, batch, account_id, last_name, n, min_year, max_year, "
-          "hidden_min_birth) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
+    if (!years_) {
       years_ = std::make_unique<SqliteStatement>(
           c.handle(),
-          "INSERT INTO surname_years(last_name_key, batch, account_id, last_name, years) VALUES (?1, ?2, ?3, ?4, ?5)");
+          "INSERT INTO surname_years(last_name_key, account_id, batch, last_name, n, min_year, max_year, "
+          "hidden_min_birth, years) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
       places_ = std::make_unique<SqliteStatement>(
           c.handle(), "INSERT INTO surname_places(last_name_key, batch, places) VALUES (?1, ?2, ?3)");
       for (const auto& entry : surnames_) order_.push_back(&entry);
       std::sort(order_.begin(), order_.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     }
     const auto& [key, s] = *order_[i];
-    counts_->Reset();
-    counts_->Bind(1, key).Bind(2, batch_).Bind(3, accountId_).Bind(4, s.lastName);
-    counts_->Bind(5, s.n).Bind(6, s.minYear).Bind(7, s.maxYear).Bind(8, s.hiddenMinBirth);
-    counts_->Run();
     years_->Reset();
-    years_->Bind(1, key).Bind(2, batch_).Bind(3, accountId_).Bind(4, s.lastName).BindBlob(5, s.years);
+    years_->Bind(1, key).Bind(2, accountId_).Bind(3, batch_).Bind(4, s.lastName);
+    years_->Bind(5, s.n).Bind(6, s.minYear).Bind(7, s.maxYear).Bind(8, s.hiddenMinBirth).BindBlob(9, s.years);
     years_->Run();
     places_->Reset();
     places_->Bind(1, key).Bind(2, batch_).BindBlob(3, s.places);
@@ -244,7 +238,6 @@ public:
   }
 
   void Finish() {
-    counts_.reset();
     years_.reset();
     places_.reset();
   }
@@ -259,7 +252,7 @@ private:
   PrivacyRule privacy_;
   std::unordered_map<std::string, Surname> surnames_;
   std::vector<const std::pair<const std::string, Surname>*> order_;
-  std::unique_ptr<SqliteStatement> counts_, years_, places_;
+  std::unique_ptr<SqliteStatement> years_, places_;
 };
 
 }  // namespace
@@ -289,7 +282,6 @@ std::string HiddenBatches::BatchesOtherThan(const std::string& batchColumn) cons
 }
 
 void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy) {
-  c.Execute("DELETE FROM surname_counts");
   c.Execute("DELETE FROM surname_years");
   c.Execute("DELETE FROM surname_places");
   auto s = c.Prepare(
@@ -480,14 +472,40 @@ StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
     DiscardQuietly(*c, first, last, now);
     return {StoreOutcome::TooManyFiles, 0};
   }
-  if (replaced) {
+  // Hidden already: deleted after the upload is answered.
+  if (replaced) DeleteLater(replaced->first, replaced->second);
+  return result;
+}
+
+void SqliteStorage::DeleteLater(Id first, Id last) {
+  std::lock_guard lock(deletionsMutex_);
+  deletions_.emplace_back(first, last);
+  if (!deleter_.joinable()) deleter_ = std::thread([this] { DeleteInBackground(); });
+  deletionsChanged_.notify_all();
+}
+
+void SqliteStorage::DeleteInBackground() {
+  std::unique_lock lock(deletionsMutex_);
+  for (;;) {
+    deletionsChanged_.wait(lock, [&] { return stopping_ || !deletions_.empty(); });
+    if (stopping_) return;
+    const auto [first, last] = deletions_.front();
+    lock.unlock();
     try {
-      DeleteBatch(*c, replaced->first, replaced->second);
+      BorrowedConnection c(*this);
+      DeleteBatch(*c, first, last);
     } catch (...) {
       // Hidden already; the next upload deletes it.
     }
+    lock.lock();
+    deletions_.pop_front();
+    deletionsChanged_.notify_all();
   }
-  return result;
+}
+
+void SqliteStorage::FinishDeletions() {
+  std::unique_lock lock(deletionsMutex_);
+  deletionsChanged_.wait(lock, [&] { return deletions_.empty() || stopping_; });
 }
 
 std::vector<Id> SqliteStorage::GedcomIds(Id accountId) {

@@ -573,17 +573,20 @@ TEST(ServerStorage, AnUploadStoppedHalfWayLeavesThePreviousSummary) {
                 "DROP TRIGGER IF EXISTS writer_dies;");
     if (c.leftUntil == 0) {
       EXPECT_EQ(count("SELECT COUNT(*) FROM individuals"), 3);
-      for (const char* table : {"surname_counts", "surname_years", "surname_places"}) {
+      for (const char* table : {"surname_years", "surname_places", "surname_accounts"}) {
         EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + table), 1) << table;
       }
     } else {
       EXPECT_GT(count("SELECT COUNT(*) FROM individuals"), 3);
       // An upload before that time leaves it; one at that time deletes it.
+      // (The batch an upload replaces is deleted after it, in the background.)
       if (c.leftUntil > 20) {
         storage.StoreSummary(1, kept, people(3, "JEAN", "DUPONT"), c.leftUntil - 1, privacy);
+        storage.FinishDeletions();
         EXPECT_GT(count("SELECT COUNT(*) FROM individuals"), 3);
       }
       storage.StoreSummary(1, kept, people(3, "JEAN", "DUPONT"), c.leftUntil, privacy);
+      storage.FinishDeletions();
       EXPECT_EQ(count("SELECT COUNT(*) FROM individuals"), 3);
       EXPECT_EQ(count("SELECT COUNT(*) FROM gedcoms"), 1);
     }
@@ -592,7 +595,9 @@ TEST(ServerStorage, AnUploadStoppedHalfWayLeavesThePreviousSummary) {
     // Once the database takes it, the same upload replaces the file.
     EXPECT_EQ(storage.StoreSummary(1, kept, big, 30 + c.leftUntil, privacy).outcome, StoreOutcome::Replaced);
     EXPECT_EQ(storage.SearchGenealogists({"DUPONT", {}, privacy}, 0, 10).rows[0].count, 50000);
+    storage.FinishDeletions();
     EXPECT_EQ(count("SELECT COUNT(*) FROM individuals"), 50001);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM batches"), 1);
   }
 }
 
