@@ -70,8 +70,8 @@ public:
 
   Statistics Stats() override;
 
-  // Waits until the batches replaced by uploads, deleted in the background
-  // after the upload is answered, are gone.
+  // Waits until the batches replaced by uploads and the files forgotten,
+  // deleted in the background after the request is answered, are gone.
   void FinishDeletions();
 
 private:
@@ -80,19 +80,24 @@ private:
   std::unique_ptr<SqliteConnection> Acquire();
   void Release(std::unique_ptr<SqliteConnection> connection);
   static void Migrate(SqliteConnection& connection, int target);
-  // Hands a replaced (hidden) batch to the background deleter.
-  void DeleteLater(Id first, Id last);
+  // Hidden batches (first and last individual id) for the background
+  // deleter, and the forgotten file to delete after them, if any.
+  struct Deletion {
+    std::vector<std::pair<Id, Id>> batches;
+    Id forgottenFile = 0;
+  };
+  void DeleteLater(Deletion deletion);
   void DeleteInBackground();
 
   std::string path_;
   std::mutex poolMutex_;
   std::vector<std::unique_ptr<SqliteConnection>> pool_;
 
-  // Replaced batches waiting to be deleted, first and last individual id;
-  // what a stop leaves is deleted by a later upload.
+  // Deletions waiting for the background deleter; what a stop leaves is
+  // deleted by a later upload.
   std::mutex deletionsMutex_;
   std::condition_variable deletionsChanged_;
-  std::deque<std::pair<Id, Id>> deletions_;
+  std::deque<Deletion> deletions_;
   bool stopping_ = false;
   std::thread deleter_;
 };

@@ -473,13 +473,13 @@ StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
     return {StoreOutcome::TooManyFiles, 0};
   }
   // Hidden already: deleted after the upload is answered.
-  if (replaced) DeleteLater(replaced->first, replaced->second);
+  if (replaced) DeleteLater({{*replaced}, 0});
   return result;
 }
 
-void SqliteStorage::DeleteLater(Id first, Id last) {
+void SqliteStorage::DeleteLater(Deletion deletion) {
   std::lock_guard lock(deletionsMutex_);
-  deletions_.emplace_back(first, last);
+  deletions_.push_back(std::move(deletion));
   if (!deleter_.joinable()) deleter_ = std::thread([this] { DeleteInBackground(); });
   deletionsChanged_.notify_all();
 }
@@ -489,11 +489,18 @@ void SqliteStorage::DeleteInBackground() {
   for (;;) {
     deletionsChanged_.wait(lock, [&] { return stopping_ || !deletions_.empty(); });
     if (stopping_) return;
-    const auto [first, last] = deletions_.front();
+    const Deletion deletion = deletions_.front();
     lock.unlock();
     try {
       BorrowedConnection c(*this);
-      DeleteBatch(*c, first, last);
+      for (const auto& [first, last] : deletion.batches) DeleteBatch(*c, first, last);
+      if (deletion.forgottenFile != 0) {
+        // What is left of it (individuals of a batch being written) goes
+        // with the file (ON DELETE CASCADE).
+        auto gedcom = c->Prepare("DELETE FROM gedcoms WHERE id = ?1 AND pending = ?2");
+        gedcom.Bind(1, deletion.forgottenFile).Bind(2, kForgotten);
+        gedcom.Run();
+      }
     } catch (...) {
       // Hidden already; the next upload deletes it.
     }
@@ -556,19 +563,13 @@ void SqliteStorage::ForgetGedcomsExcept(Id accountId, const std::vector<Id>& kee
     RefreshAccountSums(*c, accountId, hidden);
     transaction.Commit();
   }
+  // Deleted after the exchange is answered.
   for (Id id : forget) {
-    std::vector<std::pair<Id, Id>> ranges;
-    {
-      auto s = c->Prepare("SELECT first_id, last_id FROM batches WHERE gedcom_id = ?1");
-      s.Bind(1, id);
-      while (s.Step()) ranges.emplace_back(s.Int(0), s.Int(1));
-    }
-    for (const auto& [first, last] : ranges) DeleteBatch(*c, first, last);
-    // What is left of it (individuals of a batch being written) goes with
-    // the file (ON DELETE CASCADE).
-    auto gedcom = c->Prepare("DELETE FROM gedcoms WHERE id = ?1");
-    gedcom.Bind(1, id);
-    gedcom.Run();
+    Deletion deletion{{}, id};
+    auto s = c->Prepare("SELECT first_id, last_id FROM batches WHERE gedcom_id = ?1");
+    s.Bind(1, id);
+    while (s.Step()) deletion.batches.emplace_back(s.Int(0), s.Int(1));
+    DeleteLater(std::move(deletion));
   }
 }
 
