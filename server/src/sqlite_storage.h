@@ -1,5 +1,6 @@
 #pragma once
 // The embedded storage: one SQLite database file in WAL mode.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -88,6 +89,8 @@ private:
   };
   void DeleteLater(Deletion deletion);
   void DeleteInBackground();
+  // The first ids of the batches waiting for (or in) the background deleter.
+  std::vector<Id> QueuedDeletions();
 
   std::string path_;
   std::mutex poolMutex_;
@@ -100,6 +103,9 @@ private:
   std::deque<Deletion> deletions_;
   bool stopping_ = false;
   std::thread deleter_;
+  // Uploads being stored: the deleter waits for them between two of its
+  // transactions, so that they have the cores and the write lock.
+  std::atomic<int> storing_{0};
 };
 
 }  // namespace kt::server

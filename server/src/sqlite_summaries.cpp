@@ -9,6 +9,8 @@
 // write lock between two of them, and a failure or a crash at any point
 // leaves the file as it was.
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -88,7 +90,8 @@ Id ReserveIndividualIds(SqliteConnection& c, int64_t count) {
 }
 
 // Deletes a batch's rows, a short transaction at a time, then the batch.
-void DeleteBatch(SqliteConnection& c, Id first, Id last) {
+// `pause`, when given, is called between two of its transactions.
+void DeleteBatch(SqliteConnection& c, Id first, Id last, const std::function<void()>& pause = {}) {
   WithoutSyncing unsynced(c);
   {
     auto hide = c.Prepare("UPDATE batches SET state = ?2 WHERE first_id = ?1 AND state <> ?2");
@@ -105,6 +108,7 @@ void DeleteBatch(SqliteConnection& c, Id first, Id last) {
       transaction.Commit();
     }
     write_turns::LetWaitersThrough(kLetThroughMs);
+    if (pause) pause();
   }
   for (const char* table : {"surname_years", "surname_places"}) {
     auto derived = c.Prepare(std::string("DELETE FROM ") + table + " WHERE batch = ?1 AND last_name_key IN (" +
@@ -120,6 +124,7 @@ void DeleteBatch(SqliteConnection& c, Id first, Id last) {
         transaction.Commit();
       }
       write_turns::LetWaitersThrough(kLetThroughMs);
+    if (pause) pause();
       if (changed == 0) break;
     }
   }
@@ -129,14 +134,17 @@ void DeleteBatch(SqliteConnection& c, Id first, Id last) {
 }
 
 // Deletes the batches left behind (replaced ones whose deletion stopped,
-// and ones abandoned while written), then the files left without a batch.
-void SweepBatches(SqliteConnection& c, int64_t now) {
+// and ones abandoned while written), other than those of `queued` (first
+// ids, the background deleter's), then the files left without a batch.
+void SweepBatches(SqliteConnection& c, int64_t now, const std::vector<Id>& queued) {
   std::vector<std::pair<Id, Id>> left;
   {
     auto s = c.Prepare("SELECT first_id, last_id FROM batches WHERE state = ?1 OR (state = ?2 AND started < ?3)");
     s.Bind(1, static_cast<int64_t>(kReplaced)).Bind(2, static_cast<int64_t>(kWriting));
     s.Bind(3, now - kAbandonedAfterSeconds);
-    while (s.Step()) left.emplace_back(s.Int(0), s.Int(1));
+    while (s.Step()) {
+      if (std::find(queued.begin(), queued.end(), s.Int(0)) == queued.end()) left.emplace_back(s.Int(0), s.Int(1));
+    }
   }
   for (const auto& [first, last] : left) DeleteBatch(c, first, last);
   auto orphans = c.Prepare(
@@ -152,10 +160,10 @@ void SweepBatches(SqliteConnection& c, int64_t now) {
 
 // Deletes a batch that will not be shown, and its file when it was new;
 // what a failure leaves stays hidden until the next upload deletes it.
-void DiscardQuietly(SqliteConnection& c, Id first, Id last, int64_t now) {
+void DiscardQuietly(SqliteConnection& c, Id first, Id last, int64_t now, const std::vector<Id>& queued) {
   try {
     DeleteBatch(c, first, last);
-    SweepBatches(c, now);
+    SweepBatches(c, now, queued);
   } catch (...) {
   }
 }
@@ -315,8 +323,13 @@ void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy) {
 StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
                                         const std::vector<SummaryIndividual>& individuals, int64_t now,
                                         PrivacyRule privacy, int64_t maxFiles) {
+  storing_.fetch_add(1);
+  struct Stored {
+    std::atomic<int>& storing;
+    ~Stored() { storing.fetch_sub(1); }
+  } stored{storing_};
   BorrowedConnection c(*this);
-  SweepBatches(*c, now);
+  SweepBatches(*c, now, QueuedDeletions());
   StoreResult result;
   const int64_t count = static_cast<int64_t>(individuals.size());
   Id first = 0;
@@ -465,11 +478,11 @@ StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
       transaction.Commit();
     }
   } catch (...) {
-    DiscardQuietly(*c, first, last, now);
+    DiscardQuietly(*c, first, last, now, QueuedDeletions());
     throw;
   }
   if (tooManyFiles) {
-    DiscardQuietly(*c, first, last, now);
+    DiscardQuietly(*c, first, last, now, QueuedDeletions());
     return {StoreOutcome::TooManyFiles, 0};
   }
   // Hidden already: deleted after the upload is answered.
@@ -493,7 +506,17 @@ void SqliteStorage::DeleteInBackground() {
     lock.unlock();
     try {
       BorrowedConnection c(*this);
-      for (const auto& [first, last] : deletion.batches) DeleteBatch(*c, first, last);
+      // Uploads go first: the deletion waits while one is stored.
+      auto pause = [&] {
+        while (storing_.load() > 0) {
+          {
+            std::lock_guard stopped(deletionsMutex_);
+            if (stopping_) return;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      };
+      for (const auto& [first, last] : deletion.batches) DeleteBatch(*c, first, last, pause);
       if (deletion.forgottenFile != 0) {
         // What is left of it (individuals of a batch being written) goes
         // with the file (ON DELETE CASCADE).
@@ -508,6 +531,15 @@ void SqliteStorage::DeleteInBackground() {
     deletions_.pop_front();
     deletionsChanged_.notify_all();
   }
+}
+
+std::vector<Id> SqliteStorage::QueuedDeletions() {
+  std::lock_guard lock(deletionsMutex_);
+  std::vector<Id> out;
+  for (const Deletion& deletion : deletions_) {
+    for (const auto& range : deletion.batches) out.push_back(range.first);
+  }
+  return out;
 }
 
 void SqliteStorage::FinishDeletions() {
