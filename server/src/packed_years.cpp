@@ -10,9 +10,6 @@
 namespace kt::server {
 namespace {
 
-constexpr size_t kYearsBytes = 4;
-constexpr int kNoDeath = 9999;
-
 int16_t ReadYear(const unsigned char* at) {
   if constexpr (std::endian::native == std::endian::little) {
     int16_t year;
@@ -37,11 +34,11 @@ PeopleCount CountPeople(std::string_view years, const YearRange& range, PrivacyR
   const int all = anyYear ? 1 : 0;
   const int bornAfter = privacy.bornAfter;
   const auto* y = reinterpret_cast<const unsigned char*>(years.data());
-  const size_t count = years.size() / kYearsBytes;
+  const size_t count = years.size() / kPackedYearsBytes;
   uint32_t n = 0;
   int least = INT_MAX, most = INT_MIN;
   for (size_t k = 0; k < count; ++k) {
-    const int birth = ReadYear(y + kYearsBytes * k), death = ReadYear(y + kYearsBytes * k + 2);
+    const int birth = ReadYear(y + kPackedYearsBytes * k), death = ReadYear(y + kPackedYearsBytes * k + 2);
     const int hasBirth = birth != 0;
     const int dead = death != kNoDeath;
     const int hasDeathYear = dead & (death != 0);

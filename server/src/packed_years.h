@@ -3,12 +3,16 @@
 // little-endian: birth year, 0 for none; death year, 9999 for none, 0 for a
 // death without a year), the inner loop of the searches by years.
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "storage.h"
 
 namespace kt::server {
+
+inline constexpr size_t kPackedYearsBytes = 4;
+inline constexpr int kNoDeath = 9999;
 
 struct PeopleCount {
   int64_t n = 0;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "packed_years.h"
 #include "sqlite_connection.h"
 #include "sqlite_storage.h"
 
@@ -47,9 +48,7 @@ HiddenBatches ReadHiddenBatches(SqliteConnection& c);
 // (16 bits, 0 for none) and death year (16 bits, 9999 for none, 0 for a death
 // without a year); `places` eight bytes, birth and death place ids (32 bits,
 // 0 for none).
-inline constexpr size_t kPackedYearsBytes = 4;
 inline constexpr size_t kPackedPlacesBytes = 8;
-inline constexpr int kNoDeath = 9999;
 
 struct PackedPerson {
   int birth = 0, death = kNoDeath;
