@@ -215,6 +215,43 @@ CREATE TABLE surname_people(
   PRIMARY KEY (last_name_key, batch)) WITHOUT ROWID;
 CREATE INDEX surname_people_batch ON surname_people(batch);
 )sql",
+    // 9: what the searches by surname read, in rows of a few dozen or
+    // hundred bytes: per surname and batch, the count and years of those
+    // shown when it was written and the years of each individual packed
+    // (surname_years), their places packed apart (surname_places); per
+    // surname and account, the counts summed over the shown batches
+    // (surname_accounts), kept when a batch is shown or hidden. All are
+    // filled again from the individuals after this.
+    R"sql(
+DROP TABLE surname_people;
+CREATE TABLE surname_years(
+  last_name_key TEXT NOT NULL,
+  account_id INTEGER NOT NULL,
+  batch INTEGER NOT NULL REFERENCES batches(first_id) ON DELETE CASCADE,
+  last_name TEXT NOT NULL,
+  n INTEGER NOT NULL,
+  min_year INTEGER,
+  max_year INTEGER,
+  hidden_min_birth INTEGER,
+  years BLOB NOT NULL,
+  PRIMARY KEY (last_name_key, account_id, batch)) WITHOUT ROWID;
+CREATE INDEX surname_years_batch ON surname_years(batch);
+CREATE TABLE surname_places(
+  last_name_key TEXT NOT NULL,
+  batch INTEGER NOT NULL REFERENCES batches(first_id) ON DELETE CASCADE,
+  places BLOB NOT NULL,
+  PRIMARY KEY (last_name_key, batch)) WITHOUT ROWID;
+CREATE INDEX surname_places_batch ON surname_places(batch);
+CREATE TABLE surname_accounts(
+  last_name_key TEXT NOT NULL,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  last_name TEXT NOT NULL,
+  n INTEGER NOT NULL,
+  min_year INTEGER,
+  max_year INTEGER,
+  hidden_min_birth INTEGER,
+  PRIMARY KEY (last_name_key, account_id)) WITHOUT ROWID;
+)sql",
 };
 
 constexpr int kPoolLimit = 16;
@@ -235,7 +272,14 @@ void SqliteStorage::MigrateTo(const std::string& path, int version) {
   Migrate(connection, version);
 }
 
-SqliteStorage::~SqliteStorage() = default;
+SqliteStorage::~SqliteStorage() {
+  {
+    std::lock_guard lock(deletionsMutex_);
+    stopping_ = true;
+  }
+  deletionsChanged_.notify_all();
+  if (deleter_.joinable()) deleter_.join();
+}
 
 std::unique_ptr<SqliteConnection> SqliteStorage::Open() {
   auto connection = std::make_unique<SqliteConnection>(path_);
@@ -280,6 +324,7 @@ void SqliteStorage::Migrate(SqliteConnection& connection, int target) {
                           ")",
                       0);
   }
+  bool refill = false;
   for (int64_t v = version; v < target; ++v) {
     connection.Execute(kMigrations[v]);
     if (v == 2) connection.Execute(NameCountsFillOfVersion7());
@@ -290,12 +335,15 @@ void SqliteStorage::Migrate(SqliteConnection& connection, int target) {
       RefreshAccountCountsOfVersion7(connection);
       connection.Execute(PlaceCountsFillOfVersion7());
     }
-    if (v == 7) {
-      const std::time_t now = std::time(nullptr);
-      std::tm utc{};
-      gmtime_r(&now, &utc);
-      FillDerivedTables(connection, PrivacyRule{utc.tm_year + 1900 - 100});
-    }
+    // The tables derived from the individuals are filled once, in the
+    // layout of the last version.
+    if (v == 7 || v == 8) refill = true;
+  }
+  if (refill && target == SchemaVersion()) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    FillDerivedTables(connection, PrivacyRule{utc.tm_year + 1900 - 100});
   }
   if (version < target) connection.Execute("PRAGMA user_version=" + std::to_string(target));
   transaction.Commit();

@@ -4,6 +4,7 @@
 #include <climits>
 #include <unordered_map>
 
+#include "packed_years.h"
 #include "sqlite_storage_parts.h"
 
 namespace kt::server {
@@ -66,83 +67,139 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
                                                          int64_t limit) {
   BorrowedConnection c(*this);
   SqliteReadTransaction snapshot(*c);
+  PageOf<GenealogistRow> page;
+  offset = std::max<int64_t>(offset, 0);
+  auto account = c->Prepare("SELECT login, town, latitude, longitude FROM accounts WHERE id = ?1");
+  // The page's row of an account, false when the account is gone.
+  auto rowOf = [&](Id id, std::string lastName, int64_t count, std::optional<int> minYear,
+                   std::optional<int> maxYear, GenealogistRow& r) {
+    account.Reset();
+    account.Bind(1, id);
+    if (!account.Step()) return false;
+    r.accountId = id;
+    r.login = account.Text(0);
+    r.town = account.Text(1);
+    r.latitude = account.OptionalDouble(2);
+    r.longitude = account.OptionalDouble(3);
+    r.lastName = std::move(lastName);
+    r.minYear = minYear;
+    r.maxYear = maxYear;
+    r.count = count;
+    return true;
+  };
+  if (q.years.IsAll()) {
+    // Without years the sums kept per account answer, unless someone left
+    // out of them as living may show by now.
+    struct Kept {
+      Id account;
+      std::string lastName;
+      int64_t n;
+      std::optional<int> minYear, maxYear;
+    };
+    std::vector<Kept> kept;
+    bool stale = false;
+    auto s = c->Prepare(
+        "SELECT account_id, last_name, n, min_year, max_year, hidden_min_birth FROM surname_accounts "
+        "WHERE last_name_key = ?1");
+    s.Bind(1, q.lastNameKey);
+    while (s.Step()) {
+      if (!s.IsNull(5) && s.Int(5) <= q.privacy.bornAfter) {
+        stale = true;
+        break;
+      }
+      if (s.Int(2) > 0) kept.push_back({s.Int(0), s.Text(1), s.Int(2), OptionalYear(s, 3), OptionalYear(s, 4)});
+    }
+    if (!stale) {
+      page.total = static_cast<int64_t>(kept.size());
+      if (offset >= page.total) return page;
+      const int64_t end = std::min(page.total, offset + std::max<int64_t>(limit, 0));
+      std::partial_sort(kept.begin(), kept.begin() + end, kept.end(), [](const Kept& a, const Kept& b) {
+        return a.n != b.n ? a.n > b.n : a.account < b.account;
+      });
+      for (int64_t k = offset; k < end; ++k) {
+        Kept& row = kept[static_cast<size_t>(k)];
+        GenealogistRow r;
+        if (rowOf(row.account, std::move(row.lastName), row.n, row.minYear, row.maxYear, r)) {
+          page.rows.push_back(std::move(r));
+        }
+      }
+      return page;
+    }
+  }
   const HiddenBatches hidden = ReadHiddenBatches(*c);
-  // Summed per account here from the surname's rows, one a file: without
-  // years, from the count kept in the row unless someone left out of it as
-  // living may show by now; else from the years of its individuals, packed
-  // in the row, with today's rule for the living.
+  // Else summed per account here from the surname's rows, one a file:
+  // without years, from the count kept in surname_years unless someone left
+  // out of it as living may show by now; else from the years of its
+  // individuals, packed in surname_years, with today's rule for the living.
   struct Sum {
     std::string lastName;
     int64_t n = 0;
     int minYear = INT_MAX, maxYear = INT_MIN;
   };
   std::unordered_map<Id, Sum> sums;
-  {
-    // With years every row's individuals are read with it; without, only
-    // those of the rows whose count may have gone stale, one by one.
-    const bool anyYear = q.years.IsAll();
+  sums.reserve(1024);
+  auto add = [&](Id account, std::string_view lastName, const Sum& sum) {
+    if (sum.n == 0) return;
+    Sum& total = sums[account];
+    if (total.n == 0 || lastName < total.lastName) total.lastName = lastName;
+    total.n += sum.n;
+    total.minYear = std::min(total.minYear, sum.minYear);
+    total.maxYear = std::max(total.maxYear, sum.maxYear);
+  };
+  auto countPeople = [&](std::string_view years, Sum& sum) {
+    const PeopleCount counted = CountPeople(years, q.years, q.privacy);
+    sum.n = counted.n;
+    sum.minYear = counted.minYear;
+    sum.maxYear = counted.maxYear;
+  };
+  if (q.years.IsAll()) {
     auto s = c->Prepare(
-        std::string("SELECT batch, account_id, last_name, n, min_year, max_year, hidden_min_birth") +
-        (anyYear ? "" : ", people") + " FROM surname_people WHERE last_name_key = ?1" +
-        hidden.BatchesOtherThan("batch"));
-    auto packed = c->Prepare("SELECT people FROM surname_people WHERE last_name_key = ?1 AND batch = ?2");
+        "SELECT batch, account_id, last_name, n, min_year, max_year, hidden_min_birth FROM surname_years "
+        "WHERE last_name_key = ?1" + hidden.BatchesOtherThan("batch"));
+    auto packed = c->Prepare(
+        "SELECT years FROM surname_years WHERE last_name_key = ?1 AND account_id = ?2 AND batch = ?3");
     s.Bind(1, q.lastNameKey);
     while (s.Step()) {
       Sum sum;
-      if (anyYear && (s.IsNull(6) || s.Int(6) > q.privacy.bornAfter)) {
+      if (s.IsNull(6) || s.Int(6) > q.privacy.bornAfter) {
         sum.n = s.Int(3);
         if (!s.IsNull(4)) sum.minYear = static_cast<int>(s.Int(4));
         if (!s.IsNull(5)) sum.maxYear = static_cast<int>(s.Int(5));
       } else {
         packed.Reset();
-        if (anyYear) {
-          packed.Bind(1, q.lastNameKey).Bind(2, s.Int(0));
-          if (!packed.Step()) continue;
-        }
-        ForEachPerson(anyYear ? packed.View(0) : s.View(7), [&](const PackedPerson& p) {
-          if (p.Hidden(q.privacy) || (!anyYear && !p.In(q.years))) return;
-          ++sum.n;
-          if (p.HasBirth()) sum.minYear = std::min(sum.minYear, p.birth), sum.maxYear = std::max(sum.maxYear, p.birth);
-          if (p.HasDeathYear()) sum.minYear = std::min(sum.minYear, p.death), sum.maxYear = std::max(sum.maxYear, p.death);
-        });
+        packed.Bind(1, q.lastNameKey).Bind(2, s.Int(1)).Bind(3, s.Int(0));
+        if (!packed.Step()) continue;
+        countPeople(packed.View(0), sum);
       }
-      if (sum.n == 0) continue;
-      Sum& total = sums[s.Int(1)];
-      std::string lastName = s.Text(2);
-      if (total.n == 0 || lastName < total.lastName) total.lastName = std::move(lastName);
-      total.n += sum.n;
-      total.minYear = std::min(total.minYear, sum.minYear);
-      total.maxYear = std::max(total.maxYear, sum.maxYear);
+      add(s.Int(1), s.View(2), sum);
+    }
+  } else {
+    auto s = c->Prepare("SELECT account_id, last_name, years FROM surname_years WHERE last_name_key = ?1" +
+                        hidden.BatchesOtherThan("batch"));
+    s.Bind(1, q.lastNameKey);
+    while (s.Step()) {
+      Sum sum;
+      countPeople(s.View(2), sum);
+      add(s.Int(0), s.View(1), sum);
     }
   }
   std::vector<std::pair<Id, const Sum*>> ranked;
   ranked.reserve(sums.size());
   for (const auto& [account, sum] : sums) ranked.emplace_back(account, &sum);
-  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+  page.total = static_cast<int64_t>(ranked.size());
+  if (offset >= page.total) return page;
+  const int64_t end = std::min(page.total, offset + std::max<int64_t>(limit, 0));
+  // Only the ranks up to the page's last are put in order.
+  std::partial_sort(ranked.begin(), ranked.begin() + end, ranked.end(), [](const auto& a, const auto& b) {
     return a.second->n != b.second->n ? a.second->n > b.second->n : a.first < b.first;
   });
-  PageOf<GenealogistRow> page;
-  page.total = static_cast<int64_t>(ranked.size());
-  offset = std::max<int64_t>(offset, 0);
-  if (offset >= page.total) return page;
-  auto account = c->Prepare("SELECT login, town, latitude, longitude FROM accounts WHERE id = ?1");
-  const int64_t end = std::min(page.total, offset + std::max<int64_t>(limit, 0));
   for (int64_t k = offset; k < end; ++k) {
     const auto& [id, sum] = ranked[static_cast<size_t>(k)];
-    account.Reset();
-    account.Bind(1, id);
-    if (!account.Step()) continue;
     GenealogistRow r;
-    r.accountId = id;
-    r.login = account.Text(0);
-    r.town = account.Text(1);
-    r.latitude = account.OptionalDouble(2);
-    r.longitude = account.OptionalDouble(3);
-    r.lastName = sum->lastName;
-    if (sum->minYear != INT_MAX) r.minYear = sum->minYear;
-    if (sum->maxYear != INT_MIN) r.maxYear = sum->maxYear;
-    r.count = sum->n;
-    page.rows.push_back(std::move(r));
+    if (rowOf(id, sum->lastName, sum->n, sum->minYear != INT_MAX ? std::optional<int>(sum->minYear) : std::nullopt,
+              sum->maxYear != INT_MIN ? std::optional<int>(sum->maxYear) : std::nullopt, r)) {
+      page.rows.push_back(std::move(r));
+    }
   }
   return page;
 }
@@ -213,12 +270,13 @@ PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64
     };
     std::unordered_map<Id, Place> places;
     {
-      auto s = c->Prepare("SELECT people FROM surname_people WHERE last_name_key = ?1" +
-                          hidden.BatchesOtherThan("batch"));
+      auto s = c->Prepare(
+          "SELECT y.years, p.places FROM surname_years y JOIN surname_places p ON p.last_name_key = y.last_name_key "
+          "AND p.batch = y.batch WHERE y.last_name_key = ?1" + hidden.BatchesOtherThan("y.batch"));
       s.Bind(1, q.lastNameKey);
       const bool anyYear = q.years.IsAll();
       while (s.Step()) {
-        ForEachPerson(s.View(0), [&](const PackedPerson& p) {
+        ForEachPerson(s.View(0), s.View(1), [&](const PackedPerson& p) {
           if (p.Hidden(q.privacy) || (!anyYear && !p.In(q.years))) return;
           // An individual counts once at a place, whether born or dead there or both.
           auto add = [&](Id place) {

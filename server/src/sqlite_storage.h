@@ -1,8 +1,13 @@
 #pragma once
 // The embedded storage: one SQLite database file in WAL mode.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "sqlite_connection.h"
@@ -66,16 +71,41 @@ public:
 
   Statistics Stats() override;
 
+  // Waits until the batches replaced by uploads and the files forgotten,
+  // deleted in the background after the request is answered, are gone.
+  void FinishDeletions();
+
 private:
   friend class BorrowedConnection;
   std::unique_ptr<SqliteConnection> Open();
   std::unique_ptr<SqliteConnection> Acquire();
   void Release(std::unique_ptr<SqliteConnection> connection);
   static void Migrate(SqliteConnection& connection, int target);
+  // Hidden batches (first and last individual id) for the background
+  // deleter, and the forgotten file to delete after them, if any.
+  struct Deletion {
+    std::vector<std::pair<Id, Id>> batches;
+    Id forgottenFile = 0;
+  };
+  void DeleteLater(Deletion deletion);
+  void DeleteInBackground();
+  // The first ids of the batches waiting for (or in) the background deleter.
+  std::vector<Id> QueuedDeletions();
 
   std::string path_;
   std::mutex poolMutex_;
   std::vector<std::unique_ptr<SqliteConnection>> pool_;
+
+  // Deletions waiting for the background deleter; what a stop leaves is
+  // deleted by a later upload.
+  std::mutex deletionsMutex_;
+  std::condition_variable deletionsChanged_;
+  std::deque<Deletion> deletions_;
+  bool stopping_ = false;
+  std::thread deleter_;
+  // Uploads being stored: the deleter waits for them between two of its
+  // transactions, so that they have the cores and the write lock.
+  std::atomic<int> storing_{0};
 };
 
 }  // namespace kt::server

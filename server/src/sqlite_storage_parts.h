@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "packed_years.h"
 #include "sqlite_connection.h"
 #include "sqlite_storage.h"
 
@@ -26,9 +27,9 @@ private:
   std::unique_ptr<SqliteConnection> connection_;
 };
 
-// surname_people, derived from the individuals, is written only in
-// sqlite_summaries.cpp. Fills it from every shown batch, `privacy` being
-// today's rule.
+// surname_years, surname_places and surname_accounts, derived from the
+// individuals, are written only in sqlite_summaries.cpp. Fills them from every shown batch,
+// `privacy` being today's rule.
 void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy);
 
 // Batches not shown (being written, or replaced and being deleted): their
@@ -42,11 +43,12 @@ struct HiddenBatches {
 };
 HiddenBatches ReadHiddenBatches(SqliteConnection& c);
 
-// One individual in surname_people, twelve bytes, little-endian: birth year
-// (16 bits, 0 for none), death year (16 bits, 9999 for none, 0 for a death
-// without a year), birth and death place ids (32 bits, 0 for none).
-inline constexpr size_t kPackedPersonBytes = 12;
-inline constexpr int kNoDeath = 9999;
+// One individual in surname_years and surname_places, so that the searches
+// by years read only the first: `years` four bytes, little-endian, birth year
+// (16 bits, 0 for none) and death year (16 bits, 9999 for none, 0 for a death
+// without a year); `places` eight bytes, birth and death place ids (32 bits,
+// 0 for none).
+inline constexpr size_t kPackedPlacesBytes = 8;
 
 struct PackedPerson {
   int birth = 0, death = kNoDeath;
@@ -62,33 +64,40 @@ struct PackedPerson {
   bool Hidden(PrivacyRule privacy) const { return HasBirth() && birth > privacy.bornAfter && !Dead(); }
 };
 
-inline void AppendPerson(std::string& packed, std::optional<int> birth, std::optional<int> death,
-                         std::optional<Id> birthPlace, std::optional<Id> deathPlace) {
-  auto put = [&](uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) packed.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+inline void AppendPerson(std::string& years, std::string& places, std::optional<int> birth,
+                         std::optional<int> death, std::optional<Id> birthPlace, std::optional<Id> deathPlace) {
+  auto put = [](std::string& to, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) to.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
   };
-  put(static_cast<uint16_t>(birth.value_or(0)), 2);
-  put(static_cast<uint16_t>(death.value_or(kNoDeath)), 2);
-  put(static_cast<uint32_t>(birthPlace.value_or(0)), 4);
-  put(static_cast<uint32_t>(deathPlace.value_or(0)), 4);
+  put(years, static_cast<uint16_t>(birth.value_or(0)), 2);
+  put(years, static_cast<uint16_t>(death.value_or(kNoDeath)), 2);
+  put(places, static_cast<uint32_t>(birthPlace.value_or(0)), 4);
+  put(places, static_cast<uint32_t>(deathPlace.value_or(0)), 4);
 }
 
-inline PackedPerson ReadPerson(const unsigned char* at) {
-  PackedPerson p;
-  p.birth = static_cast<int16_t>(static_cast<uint16_t>(at[0] | at[1] << 8));
-  p.death = static_cast<int16_t>(static_cast<uint16_t>(at[2] | at[3] << 8));
-  p.birthPlace = static_cast<uint32_t>(at[4]) | static_cast<uint32_t>(at[5]) << 8 |
-                 static_cast<uint32_t>(at[6]) << 16 | static_cast<uint32_t>(at[7]) << 24;
-  p.deathPlace = static_cast<uint32_t>(at[8]) | static_cast<uint32_t>(at[9]) << 8 |
-                 static_cast<uint32_t>(at[10]) << 16 | static_cast<uint32_t>(at[11]) << 24;
-  return p;
+inline uint32_t ReadPackedU32(const unsigned char* at) {
+  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
+         static_cast<uint32_t>(at[3]) << 24;
 }
 
-// Calls `f(PackedPerson)` for each individual of a packed column.
+// Calls `f(PackedPerson)` for each individual of the packed columns; with
+// `places` empty, the places are left 0.
 template <class F>
-void ForEachPerson(std::string_view packed, F f) {
-  const auto* at = reinterpret_cast<const unsigned char*>(packed.data());
-  for (size_t n = packed.size() / kPackedPersonBytes; n > 0; --n, at += kPackedPersonBytes) f(ReadPerson(at));
+void ForEachPerson(std::string_view years, std::string_view places, F f) {
+  const auto* y = reinterpret_cast<const unsigned char*>(years.data());
+  const auto* p = reinterpret_cast<const unsigned char*>(places.data());
+  const size_t count = years.size() / kPackedYearsBytes;
+  const bool withPlaces = !places.empty() && places.size() >= count * kPackedPlacesBytes;
+  for (size_t k = 0; k < count; ++k, y += kPackedYearsBytes) {
+    PackedPerson person;
+    person.birth = static_cast<int16_t>(static_cast<uint16_t>(y[0] | y[1] << 8));
+    person.death = static_cast<int16_t>(static_cast<uint16_t>(y[2] | y[3] << 8));
+    if (withPlaces) {
+      person.birthPlace = ReadPackedU32(p + k * kPackedPlacesBytes);
+      person.deathPlace = ReadPackedU32(p + k * kPackedPlacesBytes + 4);
+    }
+    f(person);
+  }
 }
 
 std::optional<int> OptionalYear(const SqliteStatement& s, int column);

@@ -1,5 +1,5 @@
 // SqliteStorage: shared files, their individuals and the rows derived from
-// them (the only writer of surname_years and place_counts).
+// them (the only writer of the surname_ tables).
 //
 // An upload is stored as a batch: a range of individual ids reserved for it,
 // its individuals and derived rows written a short transaction at a time
@@ -9,6 +9,8 @@
 // write lock between two of them, and a failure or a crash at any point
 // leaves the file as it was.
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -88,7 +90,8 @@ Id ReserveIndividualIds(SqliteConnection& c, int64_t count) {
 }
 
 // Deletes a batch's rows, a short transaction at a time, then the batch.
-void DeleteBatch(SqliteConnection& c, Id first, Id last) {
+// `pause`, when given, is called between two of its transactions.
+void DeleteBatch(SqliteConnection& c, Id first, Id last, const std::function<void()>& pause = {}) {
   WithoutSyncing unsynced(c);
   {
     auto hide = c.Prepare("UPDATE batches SET state = ?2 WHERE first_id = ?1 AND state <> ?2");
@@ -105,11 +108,11 @@ void DeleteBatch(SqliteConnection& c, Id first, Id last) {
       transaction.Commit();
     }
     write_turns::LetWaitersThrough(kLetThroughMs);
+    if (pause) pause();
   }
-  {
-    auto derived = c.Prepare(
-        "DELETE FROM surname_people WHERE batch = ?1 AND last_name_key IN (SELECT last_name_key FROM "
-        "surname_people WHERE batch = ?1 LIMIT ?2)");
+  for (const char* table : {"surname_years", "surname_places"}) {
+    auto derived = c.Prepare(std::string("DELETE FROM ") + table + " WHERE batch = ?1 AND last_name_key IN (" +
+                             "SELECT last_name_key FROM " + table + " WHERE batch = ?1 LIMIT ?2)");
     for (;;) {
       int changed = 0;
       {
@@ -121,6 +124,7 @@ void DeleteBatch(SqliteConnection& c, Id first, Id last) {
         transaction.Commit();
       }
       write_turns::LetWaitersThrough(kLetThroughMs);
+    if (pause) pause();
       if (changed == 0) break;
     }
   }
@@ -130,14 +134,17 @@ void DeleteBatch(SqliteConnection& c, Id first, Id last) {
 }
 
 // Deletes the batches left behind (replaced ones whose deletion stopped,
-// and ones abandoned while written), then the files left without a batch.
-void SweepBatches(SqliteConnection& c, int64_t now) {
+// and ones abandoned while written), other than those of `queued` (first
+// ids, the background deleter's), then the files left without a batch.
+void SweepBatches(SqliteConnection& c, int64_t now, const std::vector<Id>& queued) {
   std::vector<std::pair<Id, Id>> left;
   {
     auto s = c.Prepare("SELECT first_id, last_id FROM batches WHERE state = ?1 OR (state = ?2 AND started < ?3)");
     s.Bind(1, static_cast<int64_t>(kReplaced)).Bind(2, static_cast<int64_t>(kWriting));
     s.Bind(3, now - kAbandonedAfterSeconds);
-    while (s.Step()) left.emplace_back(s.Int(0), s.Int(1));
+    while (s.Step()) {
+      if (std::find(queued.begin(), queued.end(), s.Int(0)) == queued.end()) left.emplace_back(s.Int(0), s.Int(1));
+    }
   }
   for (const auto& [first, last] : left) DeleteBatch(c, first, last);
   auto orphans = c.Prepare(
@@ -153,16 +160,44 @@ void SweepBatches(SqliteConnection& c, int64_t now) {
 
 // Deletes a batch that will not be shown, and its file when it was new;
 // what a failure leaves stays hidden until the next upload deletes it.
-void DiscardQuietly(SqliteConnection& c, Id first, Id last, int64_t now) {
+void DiscardQuietly(SqliteConnection& c, Id first, Id last, int64_t now, const std::vector<Id>& queued) {
   try {
     DeleteBatch(c, first, last);
-    SweepBatches(c, now);
+    SweepBatches(c, now, queued);
   } catch (...) {
   }
 }
 
-// The rows derived from one batch's individuals: per surname, the years and
-// places of each, packed.
+// The sums per account over the shown batches, in surname_accounts, of the
+// rows in surname_years: the count, the surname's spelling of the first
+// batch counting someone, the years, the earliest birth of those left out.
+const char* const kAccountSums =
+    "SELECT c.last_name_key, c.account_id, COALESCE(MIN(CASE WHEN c.n > 0 THEN c.last_name END), "
+    "MIN(c.last_name)), SUM(c.n), MIN(c.min_year), MAX(c.max_year), MIN(c.hidden_min_birth) "
+    "FROM surname_years c JOIN batches b ON b.first_id = c.batch AND b.state = 1 ";
+
+// Makes the sums of `accountId` follow its shown batches again for the
+// surnames of `batches` (just shown or just hidden), in the caller's
+// transaction.
+void RefreshAccountSums(SqliteConnection& c, Id accountId, const std::vector<Id>& batches) {
+  if (batches.empty()) return;
+  std::string list;
+  for (Id batch : batches) list += (list.empty() ? "" : ", ") + std::to_string(batch);
+  const std::string keys = "(SELECT last_name_key FROM surname_years WHERE batch IN (" + list + "))";
+  auto drop = c.Prepare("DELETE FROM surname_accounts WHERE account_id = ?1 AND last_name_key IN " + keys);
+  drop.Bind(1, accountId);
+  drop.Run();
+  auto add = c.Prepare(std::string("INSERT INTO surname_accounts(last_name_key, account_id, last_name, n, min_year, "
+                                   "max_year, hidden_min_birth) ") +
+                       kAccountSums + "WHERE c.account_id = ?1 AND c.last_name_key IN " + keys +
+                       " GROUP BY c.last_name_key");
+  add.Bind(1, accountId);
+  add.Run();
+}
+
+// The rows derived from one batch's individuals, per surname: the count and
+// years of those shown today with the years of each, packed (surname_years),
+// and the places of each, packed (surname_places).
 class DerivedRows {
 public:
   DerivedRows(Id batch, Id accountId, PrivacyRule privacy) : batch_(batch), accountId_(accountId), privacy_(privacy) {}
@@ -172,7 +207,7 @@ public:
     auto [found, created] = surnames_.try_emplace(key);
     Surname& s = found->second;
     if (created || lastName < s.lastName) s.lastName = lastName;
-    AppendPerson(s.people, birth, death, birthPlace, deathPlace);
+    AppendPerson(s.years, s.places, birth, death, birthPlace, deathPlace);
     // Those shown today, counted; the earliest birth of those left out.
     if (privacy_.Hides(birth, death.has_value())) {
       if (!s.hiddenMinBirth || *birth < *s.hiddenMinBirth) s.hiddenMinBirth = birth;
@@ -188,29 +223,36 @@ public:
 
   size_t Count() const { return surnames_.size(); }
 
-  // Writes the i-th row (of Count()), in the order of the table's key.
+  // Writes the i-th surname's rows (of Count()), in the order of the tables' key.
   void Write(SqliteConnection& c, size_t i) {
-    if (!insert_) {
-      insert_ = std::make_unique<SqliteStatement>(
+    if (!years_) {
+      years_ = std::make_unique<SqliteStatement>(
           c.handle(),
-          "INSERT INTO surname_people(last_name_key, batch, account_id, last_name, n, min_year, max_year, "
-          "hidden_min_birth, people) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+          "INSERT INTO surname_years(last_name_key, account_id, batch, last_name, n, min_year, max_year, "
+          "hidden_min_birth, years) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+      places_ = std::make_unique<SqliteStatement>(
+          c.handle(), "INSERT INTO surname_places(last_name_key, batch, places) VALUES (?1, ?2, ?3)");
       for (const auto& entry : surnames_) order_.push_back(&entry);
       std::sort(order_.begin(), order_.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     }
     const auto& [key, s] = *order_[i];
-    insert_->Reset();
-    insert_->Bind(1, key).Bind(2, batch_).Bind(3, accountId_).Bind(4, s.lastName);
-    insert_->Bind(5, s.n).Bind(6, s.minYear).Bind(7, s.maxYear).Bind(8, s.hiddenMinBirth);
-    insert_->BindBlob(9, s.people);
-    insert_->Run();
+    years_->Reset();
+    years_->Bind(1, key).Bind(2, accountId_).Bind(3, batch_).Bind(4, s.lastName);
+    years_->Bind(5, s.n).Bind(6, s.minYear).Bind(7, s.maxYear).Bind(8, s.hiddenMinBirth).BindBlob(9, s.years);
+    years_->Run();
+    places_->Reset();
+    places_->Bind(1, key).Bind(2, batch_).BindBlob(3, s.places);
+    places_->Run();
   }
 
-  void Finish() { insert_.reset(); }
+  void Finish() {
+    years_.reset();
+    places_.reset();
+  }
 
 private:
   struct Surname {
-    std::string lastName, people;
+    std::string lastName, years, places;
     int64_t n = 0;
     std::optional<int> minYear, maxYear, hiddenMinBirth;
   };
@@ -218,7 +260,7 @@ private:
   PrivacyRule privacy_;
   std::unordered_map<std::string, Surname> surnames_;
   std::vector<const std::pair<const std::string, Surname>*> order_;
-  std::unique_ptr<SqliteStatement> insert_;
+  std::unique_ptr<SqliteStatement> years_, places_;
 };
 
 }  // namespace
@@ -248,7 +290,8 @@ std::string HiddenBatches::BatchesOtherThan(const std::string& batchColumn) cons
 }
 
 void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy) {
-  c.Execute("DELETE FROM surname_people");
+  c.Execute("DELETE FROM surname_years");
+  c.Execute("DELETE FROM surname_places");
   auto s = c.Prepare(
       "SELECT b.first_id, i.account_id, i.last_name_key, i.last_name, i.birth_year, i.death_year, "
       "i.birth_place_id, i.death_place_id FROM batches b JOIN individuals i ON i.gedcom_id = b.gedcom_id "
@@ -269,6 +312,10 @@ void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy) {
     rows->Add(s.Text(2), s.Text(3), OptionalYear(s, 4), OptionalYear(s, 5), s.OptionalInt(6), s.OptionalInt(7));
   }
   flush();
+  c.Execute("DELETE FROM surname_accounts");
+  c.Execute(std::string("INSERT INTO surname_accounts(last_name_key, account_id, last_name, n, min_year, max_year, "
+                        "hidden_min_birth) ") +
+            kAccountSums + "GROUP BY c.last_name_key, c.account_id");
 }
 
 // ---- shared files
@@ -276,8 +323,13 @@ void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy) {
 StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
                                         const std::vector<SummaryIndividual>& individuals, int64_t now,
                                         PrivacyRule privacy, int64_t maxFiles) {
+  storing_.fetch_add(1);
+  struct Stored {
+    std::atomic<int>& storing;
+    ~Stored() { storing.fetch_sub(1); }
+  } stored{storing_};
   BorrowedConnection c(*this);
-  SweepBatches(*c, now);
+  SweepBatches(*c, now, QueuedDeletions());
   StoreResult result;
   const int64_t count = static_cast<int64_t>(individuals.size());
   Id first = 0;
@@ -420,24 +472,79 @@ StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
       auto show = c->Prepare("UPDATE batches SET state = ?2 WHERE first_id = ?1");
       show.Bind(1, first).Bind(2, static_cast<int64_t>(kShown));
       show.Run();
+      std::vector<Id> changed{first};
+      if (replaced) changed.push_back(replaced->first);
+      RefreshAccountSums(*c, accountId, changed);
       transaction.Commit();
     }
   } catch (...) {
-    DiscardQuietly(*c, first, last, now);
+    DiscardQuietly(*c, first, last, now, QueuedDeletions());
     throw;
   }
   if (tooManyFiles) {
-    DiscardQuietly(*c, first, last, now);
+    DiscardQuietly(*c, first, last, now, QueuedDeletions());
     return {StoreOutcome::TooManyFiles, 0};
   }
-  if (replaced) {
+  // Hidden already: deleted after the upload is answered.
+  if (replaced) DeleteLater({{*replaced}, 0});
+  return result;
+}
+
+void SqliteStorage::DeleteLater(Deletion deletion) {
+  std::lock_guard lock(deletionsMutex_);
+  deletions_.push_back(std::move(deletion));
+  if (!deleter_.joinable()) deleter_ = std::thread([this] { DeleteInBackground(); });
+  deletionsChanged_.notify_all();
+}
+
+void SqliteStorage::DeleteInBackground() {
+  std::unique_lock lock(deletionsMutex_);
+  for (;;) {
+    deletionsChanged_.wait(lock, [&] { return stopping_ || !deletions_.empty(); });
+    if (stopping_) return;
+    const Deletion deletion = deletions_.front();
+    lock.unlock();
     try {
-      DeleteBatch(*c, replaced->first, replaced->second);
+      BorrowedConnection c(*this);
+      // Uploads go first: the deletion waits while one is stored.
+      auto pause = [&] {
+        while (storing_.load() > 0) {
+          {
+            std::lock_guard stopped(deletionsMutex_);
+            if (stopping_) return;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      };
+      for (const auto& [first, last] : deletion.batches) DeleteBatch(*c, first, last, pause);
+      if (deletion.forgottenFile != 0) {
+        // What is left of it (individuals of a batch being written) goes
+        // with the file (ON DELETE CASCADE).
+        auto gedcom = c->Prepare("DELETE FROM gedcoms WHERE id = ?1 AND pending = ?2");
+        gedcom.Bind(1, deletion.forgottenFile).Bind(2, kForgotten);
+        gedcom.Run();
+      }
     } catch (...) {
       // Hidden already; the next upload deletes it.
     }
+    lock.lock();
+    deletions_.pop_front();
+    deletionsChanged_.notify_all();
   }
-  return result;
+}
+
+std::vector<Id> SqliteStorage::QueuedDeletions() {
+  std::lock_guard lock(deletionsMutex_);
+  std::vector<Id> out;
+  for (const Deletion& deletion : deletions_) {
+    for (const auto& range : deletion.batches) out.push_back(range.first);
+  }
+  return out;
+}
+
+void SqliteStorage::FinishDeletions() {
+  std::unique_lock lock(deletionsMutex_);
+  deletionsChanged_.wait(lock, [&] { return deletions_.empty() || stopping_; });
 }
 
 std::vector<Id> SqliteStorage::GedcomIds(Id accountId) {
@@ -468,7 +575,12 @@ void SqliteStorage::ForgetGedcomsExcept(Id accountId, const std::vector<Id>& kee
         "UPDATE questions SET status = ?2, gedcom_id = NULL WHERE gedcom_id = ?1 AND status = ?3");
     auto gedcom = c->Prepare("UPDATE gedcoms SET pending = ?2 WHERE id = ?1");
     auto batches = c->Prepare("UPDATE batches SET state = ?2 WHERE gedcom_id = ?1");
+    auto shown = c->Prepare("SELECT first_id FROM batches WHERE gedcom_id = ?1 AND state = ?2");
+    std::vector<Id> hidden;
     for (Id id : forget) {
+      shown.Reset();
+      shown.Bind(1, id).Bind(2, static_cast<int64_t>(kShown));
+      while (shown.Step()) hidden.push_back(shown.Int(0));
       questions.Reset();
       questions.Bind(1, id).Bind(2, static_cast<int64_t>(QuestionStatus::Unavailable));
       questions.Bind(3, static_cast<int64_t>(QuestionStatus::Waiting));
@@ -480,21 +592,16 @@ void SqliteStorage::ForgetGedcomsExcept(Id accountId, const std::vector<Id>& kee
       batches.Bind(1, id).Bind(2, static_cast<int64_t>(kReplaced));
       batches.Run();
     }
+    RefreshAccountSums(*c, accountId, hidden);
     transaction.Commit();
   }
+  // Deleted after the exchange is answered.
   for (Id id : forget) {
-    std::vector<std::pair<Id, Id>> ranges;
-    {
-      auto s = c->Prepare("SELECT first_id, last_id FROM batches WHERE gedcom_id = ?1");
-      s.Bind(1, id);
-      while (s.Step()) ranges.emplace_back(s.Int(0), s.Int(1));
-    }
-    for (const auto& [first, last] : ranges) DeleteBatch(*c, first, last);
-    // What is left of it (individuals of a batch being written) goes with
-    // the file (ON DELETE CASCADE).
-    auto gedcom = c->Prepare("DELETE FROM gedcoms WHERE id = ?1");
-    gedcom.Bind(1, id);
-    gedcom.Run();
+    Deletion deletion{{}, id};
+    auto s = c->Prepare("SELECT first_id, last_id FROM batches WHERE gedcom_id = ?1");
+    s.Bind(1, id);
+    while (s.Step()) deletion.batches.emplace_back(s.Int(0), s.Int(1));
+    DeleteLater(std::move(deletion));
   }
 }
 

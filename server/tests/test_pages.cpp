@@ -547,9 +547,10 @@ TEST(ServerStorage, AnUploadStoppedHalfWayLeavesThePreviousSummary) {
     }
     return out;
   };
-  // Refuses a row derived from the new summary, written after its individuals.
+  // Refuses a row derived from the new summary, written after its individuals
+  // and after the surname's rows of the other derived tables.
   const std::string refuseRow =
-      "CREATE TRIGGER refuse_row BEFORE INSERT ON surname_people WHEN NEW.last_name_key = 'BOOM' "
+      "CREATE TRIGGER refuse_row BEFORE INSERT ON surname_places WHEN NEW.last_name_key = 'BOOM' "
       "BEGIN SELECT RAISE(ABORT, 'refused'); END;";
   const std::string refuseDelete =
       "CREATE TRIGGER refuse_delete BEFORE DELETE ON individuals BEGIN SELECT RAISE(ABORT, 'refused'); END;";
@@ -608,15 +609,20 @@ TEST(ServerStorage, AnUploadStoppedHalfWayLeavesThePreviousSummary) {
                 "DROP TRIGGER IF EXISTS writer_dies;");
     if (c.leftUntil == 0) {
       EXPECT_EQ(count("SELECT COUNT(*) FROM individuals"), 3);
-      EXPECT_EQ(count("SELECT COUNT(*) FROM surname_people"), 1);
+      for (const char* table : {"surname_years", "surname_places", "surname_accounts"}) {
+        EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + table), 1) << table;
+      }
     } else {
       EXPECT_GT(count("SELECT COUNT(*) FROM individuals"), 3);
       // An upload before that time leaves it; one at that time deletes it.
+      // (The batch an upload replaces is deleted after it, in the background.)
       if (c.leftUntil > 20) {
         storage.StoreSummary(1, kept, people(3, "JEAN", "DUPONT"), c.leftUntil - 1, privacy);
+        storage.FinishDeletions();
         EXPECT_GT(count("SELECT COUNT(*) FROM individuals"), 3);
       }
       storage.StoreSummary(1, kept, people(3, "JEAN", "DUPONT"), c.leftUntil, privacy);
+      storage.FinishDeletions();
       EXPECT_EQ(count("SELECT COUNT(*) FROM individuals"), 3);
       EXPECT_EQ(count("SELECT COUNT(*) FROM gedcoms"), 1);
     }
@@ -625,6 +631,61 @@ TEST(ServerStorage, AnUploadStoppedHalfWayLeavesThePreviousSummary) {
     // Once the database takes it, the same upload replaces the file.
     EXPECT_EQ(storage.StoreSummary(1, kept, big, 30 + c.leftUntil, privacy).outcome, StoreOutcome::Replaced);
     EXPECT_EQ(storage.SearchGenealogists({"DUPONT", {}, privacy}, 0, 10).rows[0].count, 50000);
+    storage.FinishDeletions();
     EXPECT_EQ(count("SELECT COUNT(*) FROM individuals"), 50001);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM batches"), 1);
   }
+}
+
+// The counts kept per account follow each file shown, replaced and forgotten,
+// and always give what counting the individuals gives.
+TEST(ServerStorage, CountsPerAccountFollowUploadsReplacementsAndForgetting) {
+  const PrivacyRule privacy{1926};
+  const fs::path dir = fs::current_path() / "account_counts";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  SqliteStorage storage((dir / "kintrail.db").string());
+  ASSERT_TRUE(storage.CreateAccount({0, "alice", "x", "Paris", "FR", 48.85, 2.35, 1}));
+  ASSERT_TRUE(storage.CreateAccount({0, "bob", "x", "Lyon", "FR", 45.75, 4.85, 1}));
+  auto people = [](std::vector<std::pair<std::string, int>> names) {
+    std::vector<SummaryIndividual> out;
+    for (const auto& [name, birth] : names) {
+      // Those born from 1950 are living.
+      out.push_back({"I" + std::to_string(out.size()), name, "DUPONT", "JEAN", "JEAN", birth,
+                     birth < 1950 ? std::optional<int>(birth + 60) : std::nullopt, "PARIS", ""});
+    }
+    return out;
+  };
+  // "login count first-last; " per row, by the kept counts and by counting
+  // the individuals of a range holding all their years, which must agree.
+  auto rows = [&] {
+    std::string kept, counted;
+    for (const YearRange years : {YearRange{}, YearRange{1, 9999}}) {
+      std::string& text = years.IsAll() ? kept : counted;
+      for (const auto& r : storage.SearchGenealogists({"DUPONT", years, privacy}, 0, 10).rows) {
+        text += r.login + " " + r.lastName + " " + std::to_string(r.count) + " " + std::to_string(r.minYear.value_or(0)) +
+                "-" + std::to_string(r.maxYear.value_or(0)) + "; ";
+      }
+    }
+    EXPECT_EQ(kept, counted);
+    return kept;
+  };
+  const Id a = storage.StoreSummary(1, 0, people({{"Dupont", 1800}, {"DUPONT", 1700}, {"Dupont", 1750}}), 1, privacy).gedcomId;
+  const Id b = storage.StoreSummary(1, 0, people({{"Dupond", 1600}, {"Dupond", 1610}}), 2, privacy).gedcomId;
+  const Id c = storage.StoreSummary(2, 0, people({{"Dupont", 1900}, {"Dupont", 1901}, {"Dupont", 1902}, {"Dupont", 1903}}), 3,
+                                    privacy).gedcomId;
+  EXPECT_EQ(rows(), "alice DUPONT 5 1600-1860; bob Dupont 4 1900-1963; ");
+  // The replacing file has fewer: the account's count goes down with it.
+  storage.StoreSummary(1, a, people({{"Dupont", 1820}}), 4, privacy);
+  EXPECT_EQ(rows(), "bob Dupont 4 1900-1963; alice Dupond 3 1600-1880; ");
+  // A file of living people only is counted as no one, and the account
+  // keeps the spelling of the files that count someone.
+  storage.StoreSummary(1, a, people({{"A", 2000}}), 5, privacy);
+  storage.StoreSummary(1, b, people({{"Dupond", 1600}, {"Dupond", 1610}, {"Dupond", 1620}, {"Dupond", 1630}}), 6, privacy);
+  EXPECT_EQ(rows(), "alice Dupond 4 1600-1690; bob Dupont 4 1900-1963; ");
+  storage.ForgetGedcomsExcept(1, {a});
+  EXPECT_EQ(rows(), "bob Dupont 4 1900-1963; ");
+  storage.ForgetGedcomsExcept(2, {});
+  EXPECT_EQ(rows(), "");
+  (void)c;
 }
