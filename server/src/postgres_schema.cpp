@@ -173,6 +173,14 @@ INSERT INTO account_name_years(last_name_key, account_id, last_name, years)
          string_agg(int4send(COALESCE(birth_year, -2147483648)) || int4send(COALESCE(death_year, -2147483648)), ''::bytea)
   FROM individuals GROUP BY last_name_key, account_id, last_name;
 )sql",
+    // 5: no search reads the individuals by year any more (a year range is
+    // counted from account_name_years, or filtered among one surname's rows,
+    // which individuals_name finds), so the two year indexes only slowed
+    // every summary stored.
+    R"sql(
+DROP INDEX individuals_birth;
+DROP INDEX individuals_death;
+)sql",
 };
 
 // Serialises schema changes between processes starting together.

@@ -533,6 +533,47 @@ TEST_P(ServerPages, YearRangesCountEachIndividualOnce) {
   }
 }
 
+// The counts and years kept per account and surname are rebuilt for the
+// account whose files change, from all of its files, and only for it.
+TEST_P(ServerPages, ChangingOneAccountsFilesRecountsThatAccountOnly) {
+  AddAccount("alice");
+  AddAccount("bob");
+  const std::string alice = Login("alice"), bob = Login("bob");
+  Upload(alice, 0, "DUPONT", {{"A1", "KEPT", 1650, "", 1700}});
+  const Id replaced = Upload(alice, 0, "DUPONT", {{"A2", "OLD", 1700, "", 1750}, {"A3", "OLD", 1702, ""}});
+  Upload(bob, 0, "DUPONT", {{"B1", "BOB", 1710, "", 1760}});
+  auto search = [&](int min, int max) {
+    const PageResponse r = Post("/worldsearch/searchgenealogists.asp",
+                                "<getrows page='1'><params lastname=\"Dupont\" minyear='" + std::to_string(min) +
+                                    "' maxyear='" + std::to_string(max) + "'/></getrows>",
+                                alice);
+    pugi::xml_document doc;
+    std::string text;
+    for (pugi::xml_node row : Root(r, doc).child("rows").children("row")) {
+      text += std::string(row.attribute("login").value()) + " " + row.attribute("lastnamecount").value() + " " +
+              row.attribute("minyear").value() + "-" + row.attribute("maxyear").value() + "; ";
+    }
+    return text;
+  };
+  const struct {
+    int min, max;
+    const char* before;
+    const char* afterReplacing;
+    const char* afterForgetting;
+  } cases[] = {
+      {0, 10000, "alice 3 1650-1750; bob 1 1710-1760; ", "alice 2 1650-1900; bob 1 1710-1760; ",
+       "alice 1 1800-1900; bob 1 1710-1760; "},  // ties in account order
+      {1690, 1760, "alice 3 1650-1750; bob 1 1710-1760; ", "alice 1 1650-1700; bob 1 1710-1760; ", "bob 1 1710-1760; "},
+      {1800, 1900, "", "alice 1 1800-1900; ", "alice 1 1800-1900; "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(search(c.min, c.max), c.before) << c.min << "-" << c.max;
+  EXPECT_EQ(Upload(alice, static_cast<int>(replaced), "DUPONT", {{"A4", "NEW", 1800, "", 1900}}), replaced);
+  for (const auto& c : cases) EXPECT_EQ(search(c.min, c.max), c.afterReplacing) << c.min << "-" << c.max;
+  // The list exchange forgets the file the client no longer names.
+  Post("/uploadgedcom/uploadlist.asp", "<gedcoms><gedcom id='" + std::to_string(replaced) + "'/></gedcoms>", alice);
+  for (const auto& c : cases) EXPECT_EQ(search(c.min, c.max), c.afterForgetting) << c.min << "-" << c.max;
+}
+
 // A summary stored in many short transactions: whatever stops it half-way
 // (here a row the database refuses) leaves the file as it was, and what
 // could not be cleaned up at once stays out of sight until an upload after

@@ -118,6 +118,40 @@ TEST(ServerPostgres, TheSchemaIsMadeOnceAndANewerOneIsRefused) {
   }
 }
 
+// A database of the schema before the year indexes were dropped is brought
+// forward with its data, and its uploads still work.
+TEST(ServerPostgres, AnEarlierSchemaLosesTheYearIndexesAndKeepsItsData) {
+  const std::string uri = Database("schema_forward");
+  Id account = 0;
+  {
+    PostgresStorage first(uri);
+    account = *first.CreateAccount({0, "alice", "h", "Paris", "FR", 1.0, 2.0, 1});
+    ASSERT_EQ(first.StoreSummary(account, 0, {{"I1", "DUPONT", "DUPONT", "JEAN", "JEAN", 1700, 1750, "PARIS", ""}}, 1,
+                                 PrivacyRule{1925}, 10)
+                  .outcome,
+              StoreOutcome::Created);
+  }
+  auto indexes = [&] {
+    PgConnection c(uri);
+    const auto r = c.Query("SELECT string_agg(indexname, ' ' ORDER BY indexname) FROM pg_indexes WHERE tablename = "
+                           "'individuals'");
+    return r.Text(0, 0);
+  };
+  {
+    PgConnection c(uri);
+    c.Execute(
+        "CREATE INDEX individuals_birth ON individuals(last_name_key, birth_year) INCLUDE (death_year, account_id, "
+        "last_name); CREATE INDEX individuals_death ON individuals(last_name_key, death_year) INCLUDE (birth_year, "
+        "account_id, last_name); UPDATE kintrail_schema SET version = 4");
+  }
+  PostgresStorage again(uri);
+  EXPECT_EQ(indexes(), "individuals_gedcom individuals_name individuals_pkey");
+  EXPECT_EQ(again.Stats().individuals, 1);
+  const auto found = again.SearchGenealogists({"DUPONT", {1690, 1710}, PrivacyRule{1925}}, 0, 10);
+  ASSERT_EQ(found.rows.size(), 1u);
+  EXPECT_EQ(found.rows[0].count, 1);
+}
+
 // Each storage keeps the sessions and settings it read; whatever changes
 // them elsewhere reaches it: through another storage at once, by hand in
 // SQL within moments, and also after its listening connection was dropped.
