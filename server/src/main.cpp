@@ -1,8 +1,6 @@
 // kintrail-server: serves the Kintrail pages, or runs one administration command.
 #include <filesystem>
-#include <algorithm>
 #include <iostream>
-#include <thread>
 
 #include "admin_commands.h"
 #include "credentials.h"
@@ -59,11 +57,6 @@ int main(int argc, char** argv) {
       // PostgreSQL's indexes hold keys of at most about 2.7 kB.
       std::cerr << "--max-field-bytes can be at most 2000 with PostgreSQL\n";
       return 2;
-    }
-    if (IsPostgresDatabase(options.database) && options.limits.workers == 0) {
-      // The pages' work mostly waits for the database server: more threads
-      // than processors keep it busy (8 gave 1.7 times the pings of 2).
-      options.limits.workers = std::max(8u, 2 * std::thread::hardware_concurrency());
     }
     const auto opened = OpenStorage(options.database, options.databaseConnections);
     Storage& storage = *opened;
