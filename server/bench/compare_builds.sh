@@ -4,6 +4,7 @@
 # build brings its copy's schema up to date first (timed).
 # Usage: KT_BENCH_DB=bench.db compare_builds.sh OLD_BIN_DIR NEW_BIN_DIR
 set -eu
+. "$(cd "$(dirname "$0")" && pwd)/compare_searches.sh"
 old=${1:?directory of the older kintrail-server and server_bench_seed}
 new=${2:?directory of the newer ones}
 : "${KT_BENCH_DB:?a SQLite benchmark database}"
@@ -28,33 +29,7 @@ start() {  # start BIN_DIR DB LOG: a server in the background; prints its port
   for _ in $(seq 100); do grep -q listening "$work/$3" 2>/dev/null && break; sleep 0.1; done
   sed -n 's/.*127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/$3"
 }
-post() {  # post PORT TOKEN PATH BODY
-  curl -s -X POST -b "KTSESSION=$2" --data-binary "$4" "http://127.0.0.1:$1$3"
-}
 oport=$(start "$old" "$work/old.db" old.out)
 nport=$(start "$new" "$work/new.db" new.out)
 otoken=$(head -1 "$work/oldtokens") ntoken=$(head -1 "$work/newtokens")
-same=0 differ=0
-for name in COMMON RARE NAME1 NAME2 NAME17 NAME345 NAME9999 NOSUCHNAME; do
-  for years in "minyear='0' maxyear='10000'" "minyear='1700' maxyear='1750'" "minyear='1750' maxyear='1750'" \
-               "minyear='1600' maxyear='1609'" "minyear='1890' maxyear='2030'" "minyear='0' maxyear='1650'" \
-               "minyear='1801' maxyear='10000'"; do
-    for page in 1 2 7; do
-      for search in "/worldsearch/searchgenealogists.asp|<getrows page='$page'><params lastname=\"$name\" $years/></getrows>" \
-                    "/worldsearch/searchindividuals.asp|<getrows page='$page'><params lastname=\"$name\" accountid='3' $years/></getrows>" \
-                    "/advancedsearch/searchlocations.asp|<getrows page='$page'><params lastname=\"$name\" firstname='' location='' nbindividuals='0' $years/></getrows>" \
-                    "/advancedsearch/searchlocations.asp|<getrows page='$page'><params lastname=\"$name\" firstname='' location='r' nbindividuals='2' $years/></getrows>" \
-                    "/advancedsearch/searchlocations.asp|<getrows page='$page'><params lastname=\"$name\" firstname='an' location='r' nbindividuals='2' $years/></getrows>" \
-                    "/advancedsearch/searchindividuals.asp|<getrows page='$page'><params lastname=\"$name\" firstname='JEAN' location='PARIS' $years/></getrows>"; do
-        path=${search%%|*} body=${search#*|}
-        if [ "$(post "$oport" "$otoken" "$path" "$body")" = "$(post "$nport" "$ntoken" "$path" "$body")" ]; then
-          same=$((same + 1))
-        else
-          differ=$((differ + 1))
-          echo "differs: $path $body"
-        fi
-      done
-    done
-  done
-done
-echo "searches compared: $same the same, $differ different"
+compare_searches "$oport" "$otoken" "$nport" "$ntoken"

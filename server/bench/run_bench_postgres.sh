@@ -14,6 +14,7 @@ build=${1:?build directory}
 seconds=${2:-10}
 : "${KT_BENCH_DB:?a SQLite benchmark database}"
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/compare_searches.sh"
 bindir=$(dirname "$(command -v initdb 2>/dev/null || ls /usr/lib/postgresql/*/bin/initdb | tail -1)")
 as_owner=""
 [ "$(id -u)" = 0 ] && as_owner="runuser -u nobody --"
@@ -58,9 +59,6 @@ start() {  # start DB LOG [EXTRA...]: a server in the background; prints its por
   for _ in $(seq 100); do grep -q listening "$work/$log" 2>/dev/null && break; sleep 0.1; done
   sed -n 's/.*127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/$log"
 }
-post() {  # post PORT TOKEN PATH BODY
-  curl -s -X POST -b "KTSESSION=$2" --data-binary "$4" "http://127.0.0.1:$1$3"
-}
 
 echo "== every search compared after the migration"
 "$build/bin/server_bench_seed" "$work/bench.db" "$work/tokens" --sessions 1 >/dev/null
@@ -68,27 +66,7 @@ echo "== every search compared after the migration"
 sport=$(start "$work/bench.db" sqlite.out --listen 127.0.0.1:0)
 pport=$(start "$uri" pg.out --listen 127.0.0.1:0)
 stoken=$(head -1 "$work/tokens") ptoken=$(head -1 "$work/pgtokens")
-same=0 differ=0
-for name in COMMON RARE NAME1 NAME2 NAME17 NAME345 NAME9999; do
-  for years in "minyear='0' maxyear='10000'" "minyear='1700' maxyear='1750'"; do
-    for page in 1 2 7; do
-      for search in "/worldsearch/searchgenealogists.asp|<getrows page='$page'><params lastname=\"$name\" $years/></getrows>" \
-                    "/worldsearch/searchindividuals.asp|<getrows page='$page'><params lastname=\"$name\" accountid='3' $years/></getrows>" \
-                    "/advancedsearch/searchlocations.asp|<getrows page='$page'><params lastname=\"$name\" firstname='' location='' nbindividuals='0' $years/></getrows>" \
-                    "/advancedsearch/searchlocations.asp|<getrows page='$page'><params lastname=\"$name\" firstname='an' location='r' nbindividuals='2' $years/></getrows>" \
-                    "/advancedsearch/searchindividuals.asp|<getrows page='$page'><params lastname=\"$name\" firstname='JEAN' location='PARIS' $years/></getrows>"; do
-        path=${search%%|*} body=${search#*|}
-        if [ "$(post "$sport" "$stoken" "$path" "$body")" = "$(post "$pport" "$ptoken" "$path" "$body")" ]; then
-          same=$((same + 1))
-        else
-          differ=$((differ + 1))
-          echo "differs: $path $body"
-        fi
-      done
-    done
-  done
-done
-echo "searches compared: $same the same, $differ different"
+compare_searches "$sport" "$stoken" "$pport" "$ptoken"
 stop_servers
 
 "$build/bin/server_bench_seed" "$uri" "$work/tokens" --sessions 200 >/dev/null

@@ -15,35 +15,6 @@
 using namespace kt::server::testing;
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string Summary(long long id, int count, const std::string& firstNames) {
-  std::string xml = "<?xml version='1.0' encoding='iso-8859-1'?>\r\n<gedcom id=\"" + std::to_string(id) +
-                    "\"><lnames><ln id=\"0\" txt=\"DUPONT\" /></lnames><places><p id=\"0\" txt=\"-\" />"
-                    "<p id=\"1\" txt=\"PARIS\" /></places><indivs>";
-  xml.reserve(xml.size() + static_cast<size_t>(count) * 70);
-  for (int i = 0; i < count; ++i) {
-    xml += "<i id=\"I" + std::to_string(i) + "\" lnid=\"0\" fn=\"" + firstNames + "\"><birth pid='1' y='" +
-           std::to_string(1700 + i % 200) + "' /></i>";
-  }
-  return xml + "</indivs></gedcom>";
-}
-
-std::vector<std::string> FirstNames(TestClient& client) {
-  const HttpReply reply = client.Post("/worldsearch/searchindividuals.asp",
-                                      "<getrows page='1'><params lastname=\"dupont\" accountid='1' minyear='0' "
-                                      "maxyear='10000'/></getrows>");
-  pugi::xml_document doc;
-  doc.load_buffer(reply.body.data(), reply.body.size());
-  std::vector<std::string> names;
-  for (pugi::xml_node row : doc.document_element().child("rows").children("row")) {
-    names.push_back(row.attribute("firstname").value());
-  }
-  return names;
-}
-
-}  // namespace
-
 TEST(ServerCrash, KilledDuringAnUploadKeepsThePreviousSummary) {
   const fs::path dir = fs::current_path() / "crash";
   fs::remove_all(dir);
@@ -59,14 +30,14 @@ TEST(ServerCrash, KilledDuringAnUploadKeepsThePreviousSummary) {
     TestClient alice(server.Port());
     alice.Connect("alice", "password-alice");
     pugi::xml_document doc;
-    const HttpReply first = alice.Post("/uploadgedcom/uploadfile.asp", Gzip(Summary(0, 2, "JEAN")));
+    const HttpReply first = alice.Post("/uploadgedcom/uploadfile.asp", Gzip(DupontSummary(0, 2, "JEAN")));
     doc.load_buffer(first.body.data(), first.body.size());
     gedcomId = doc.document_element().attribute("gedcomid").as_llong();
     ASSERT_GT(gedcomId, 0) << first.body;
 
     // A million individuals take seconds to store; the kill comes when a
     // part of them is written, before they are shown.
-    const std::string big = Gzip(Summary(gedcomId, 1'000'000, "LUC"), 1);
+    const std::string big = Gzip(DupontSummary(gedcomId, 1'000'000, "LUC"), 1);
     HttpReply reply;
     std::atomic<bool> uploading{true};
     std::thread upload([&] {
@@ -97,7 +68,7 @@ TEST(ServerCrash, KilledDuringAnUploadKeepsThePreviousSummary) {
   ServerProcess restarted(db, {"--gazetteer", "none"});
   TestClient alice(restarted.Port());
   alice.Connect("alice", "password-alice");
-  EXPECT_EQ(FirstNames(alice), (std::vector<std::string>{"JEAN", "JEAN"}));
+  EXPECT_EQ(DupontFirstNames(alice), (std::vector<std::string>{"JEAN", "JEAN"}));
   std::string stats;
   RunServerCommand({"--db", db.string(), "--gazetteer", "none", "stats"}, "", &stats);
   EXPECT_NE(stats.find("individuals\t2\n"), std::string::npos) << stats;

@@ -20,35 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Summary(long long id, int count, const std::string& firstNames) {
-  std::string xml = "<?xml version='1.0' encoding='iso-8859-1'?>\r\n<gedcom id=\"" + std::to_string(id) +
-                    "\"><lnames><ln id=\"0\" txt=\"DUPONT\" /></lnames><places><p id=\"0\" txt=\"-\" />"
-                    "<p id=\"1\" txt=\"PARIS\" /></places><indivs>";
-  xml.reserve(xml.size() + static_cast<size_t>(count) * 70);
-  for (int i = 0; i < count; ++i) {
-    xml += "<i id=\"I" + std::to_string(i) + "\" lnid=\"0\" fn=\"" + firstNames + "\"><birth pid='1' y='" +
-           std::to_string(1700 + i % 200) + "' /></i>";
-  }
-  return xml + "</indivs></gedcom>";
-}
-
 long long GedcomId(const HttpReply& reply) {
   pugi::xml_document doc;
   doc.load_buffer(reply.body.data(), reply.body.size());
   return doc.document_element().attribute("gedcomid").as_llong();
-}
-
-std::vector<std::string> FirstNames(TestClient& client) {
-  const HttpReply reply = client.Post("/worldsearch/searchindividuals.asp",
-                                      "<getrows page='1'><params lastname=\"dupont\" accountid='1' minyear='0' "
-                                      "maxyear='10000'/></getrows>");
-  pugi::xml_document doc;
-  doc.load_buffer(reply.body.data(), reply.body.size());
-  std::vector<std::string> names;
-  for (pugi::xml_node row : doc.document_element().child("rows").children("row")) {
-    names.push_back(row.attribute("firstname").value());
-  }
-  return names;
 }
 
 // Statements of the database still running, seen from the cluster.
@@ -79,12 +54,12 @@ TEST(ServerCrashPostgres, KilledDuringAnUploadKeepsThePreviousSummaryAndTheAccou
     ServerProcess server(db, dir, "first", {"--gazetteer", "none"});
     TestClient alice(server.Port());
     alice.Connect("alice", "password-alice");
-    gedcomId = GedcomId(alice.Post("/uploadgedcom/uploadfile.asp", Gzip(Summary(0, 2, "JEAN"))));
+    gedcomId = GedcomId(alice.Post("/uploadgedcom/uploadfile.asp", Gzip(DupontSummary(0, 2, "JEAN"))));
     ASSERT_GT(gedcomId, 0);
 
     // The kill comes while the individuals are being moved into place,
     // inside the transaction that holds the account's lock.
-    const std::string big = Gzip(Summary(gedcomId, 1'000'000, "LUC"), 1);
+    const std::string big = Gzip(DupontSummary(gedcomId, 1'000'000, "LUC"), 1);
     HttpReply reply;
     std::atomic<bool> uploading{true};
     std::thread upload([&] {
@@ -112,12 +87,12 @@ TEST(ServerCrashPostgres, KilledDuringAnUploadKeepsThePreviousSummaryAndTheAccou
   ServerProcess restarted(db, dir, "restarted", {"--gazetteer", "none"});
   TestClient alice(restarted.Port());
   alice.Connect("alice", "password-alice");
-  EXPECT_EQ(FirstNames(alice), (std::vector<std::string>{"JEAN", "JEAN"}));
+  EXPECT_EQ(DupontFirstNames(alice), (std::vector<std::string>{"JEAN", "JEAN"}));
   std::string stats;
   RunServerCommand({"--db", db, "--gazetteer", "none", "stats"}, "", &stats);
   EXPECT_NE(stats.find("individuals\t2\n"), std::string::npos) << stats;
 
   // The next upload replaces the file.
-  EXPECT_EQ(GedcomId(alice.Post("/uploadgedcom/uploadfile.asp", Gzip(Summary(gedcomId, 3, "PAUL")))), gedcomId);
-  EXPECT_EQ(FirstNames(alice), (std::vector<std::string>{"PAUL", "PAUL", "PAUL"}));
+  EXPECT_EQ(GedcomId(alice.Post("/uploadgedcom/uploadfile.asp", Gzip(DupontSummary(gedcomId, 3, "PAUL")))), gedcomId);
+  EXPECT_EQ(DupontFirstNames(alice), (std::vector<std::string>{"PAUL", "PAUL", "PAUL"}));
 }

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <pugixml.hpp>
+
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -247,6 +249,31 @@ std::string Gzip(const std::string& data, int level) {
   out.resize(s.total_out);
   deflateEnd(&s);
   return out;
+}
+
+std::string DupontSummary(long long id, int count, const std::string& firstNames) {
+  std::string xml = "<?xml version='1.0' encoding='iso-8859-1'?>\r\n<gedcom id=\"" + std::to_string(id) +
+                    "\"><lnames><ln id=\"0\" txt=\"DUPONT\" /></lnames><places><p id=\"0\" txt=\"-\" />"
+                    "<p id=\"1\" txt=\"PARIS\" /></places><indivs>";
+  xml.reserve(xml.size() + static_cast<size_t>(count) * 70);
+  for (int i = 0; i < count; ++i) {
+    xml += "<i id=\"I" + std::to_string(i) + "\" lnid=\"0\" fn=\"" + firstNames + "\"><birth pid='1' y='" +
+           std::to_string(1700 + i % 200) + "' /></i>";
+  }
+  return xml + "</indivs></gedcom>";
+}
+
+std::vector<std::string> DupontFirstNames(TestClient& client) {
+  const HttpReply reply = client.Post("/worldsearch/searchindividuals.asp",
+                                      "<getrows page='1'><params lastname=\"dupont\" accountid='1' minyear='0' "
+                                      "maxyear='10000'/></getrows>");
+  pugi::xml_document doc;
+  doc.load_buffer(reply.body.data(), reply.body.size());
+  std::vector<std::string> names;
+  for (pugi::xml_node row : doc.document_element().child("rows").children("row")) {
+    names.push_back(row.attribute("firstname").value());
+  }
+  return names;
 }
 
 }  // namespace kt::server::testing

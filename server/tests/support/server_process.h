@@ -85,4 +85,10 @@ private:
 
 std::string Gzip(const std::string& data, int level = 9);
 
+// A summary of `count` DUPONT individuals named `firstNames`, born in Paris
+// in the years from 1700 on: large or small uploads of one surname.
+std::string DupontSummary(long long id, int count, const std::string& firstNames);
+// The first names of account 1's DUPONT individuals, as the world search lists them.
+std::vector<std::string> DupontFirstNames(TestClient& client);
+
 }  // namespace kt::server::testing
