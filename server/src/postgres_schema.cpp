@@ -181,6 +181,18 @@ INSERT INTO account_name_years(last_name_key, account_id, last_name, years)
 DROP INDEX individuals_birth;
 DROP INDEX individuals_death;
 )sql",
+    // 6: the packed years in half the bytes, in the SQLite storage's layout
+    // (16-bit little-endian birth and death years), so that both storages
+    // count them with one routine.
+    R"sql(
+DELETE FROM account_name_years;
+INSERT INTO account_name_years(last_name_key, account_id, last_name, years)
+  SELECT last_name_key, account_id, last_name,
+         string_agg(substr(int4send(COALESCE(birth_year, 0)), 4, 1) || substr(int4send(COALESCE(birth_year, 0)), 3, 1) ||
+                    substr(int4send(COALESCE(death_year, 9999)), 4, 1) || substr(int4send(COALESCE(death_year, 9999)), 3, 1),
+                    ''::bytea)
+  FROM individuals GROUP BY last_name_key, account_id, last_name;
+)sql",
 };
 
 // Serialises schema changes between processes starting together.

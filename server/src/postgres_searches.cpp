@@ -5,6 +5,7 @@
 #include <climits>
 #include <map>
 
+#include "packed_years.h"
 #include "postgres_storage.h"
 
 namespace kt::server {
@@ -47,14 +48,6 @@ std::string Paging(PgParams& p, int64_t limit, int64_t offset) {
   return " LIMIT " + p.Add(limit) + " OFFSET " + p.Add(offset);
 }
 
-// A 32-bit big-endian integer at `at`.
-int32_t PackedInt(const std::string& bytes, size_t at) {
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-  return static_cast<int32_t>((uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3]);
-}
-
-constexpr int32_t kNoYear = INT32_MIN;
-
 }  // namespace
 
 // The world search with a year range: the surname's packed years, one row
@@ -65,46 +58,26 @@ PageOf<GenealogistRow> PostgresStorage::SearchGenealogistsByYears(PgConnection& 
   struct Account {
     int64_t n = 0;
     std::string lastName;
-    std::optional<int> minBirth, minDeath, maxBirth, maxDeath;
+    int minYear = INT_MAX, maxYear = INT_MIN;
   };
   std::map<Id, Account> accounts;
   PgParams p;
   const auto r = c.Query("SELECT account_id, last_name, years FROM account_name_years WHERE last_name_key = " +
                              p.Add(q.lastNameKey),
                          p, true);
-  auto lower = [](std::optional<int>& at, int y) { at = at ? std::min(*at, y) : y; };
-  auto higher = [](std::optional<int>& at, int y) { at = at ? std::max(*at, y) : y; };
   for (int row = 0; row < r.Rows(); ++row) {
     const std::string id = r.Text(row, 0);
     if (id.size() != 8) throw PgError("unexpected account identifier in account_name_years", "");
     Id accountId = 0;
     for (unsigned char byte : id) accountId = static_cast<Id>((static_cast<uint64_t>(accountId) << 8) | byte);
-    const std::string years = r.Text(row, 2);
-    Account* account = nullptr;
-    int64_t matched = 0;
-    for (size_t at = 0; at + 8 <= years.size(); at += 8) {
-      const int32_t birth = PackedInt(years, at), death = PackedInt(years, at + 4);
-      const bool hasBirth = birth != kNoYear, dead = death != kNoYear, deathYear = dead && death != 0;
-      if (hasBirth && birth > q.privacy.bornAfter && !dead) continue;
-      const bool bornIn = hasBirth && birth >= q.years.min && birth <= q.years.max;
-      const bool diedIn = deathYear && death >= q.years.min && death <= q.years.max;
-      if (!bornIn && !diedIn) continue;
-      if (!account) account = &accounts[accountId];
-      ++matched;
-      if (hasBirth) {
-        lower(account->minBirth, birth);
-        higher(account->maxBirth, birth);
-      }
-      if (deathYear) {
-        lower(account->minDeath, death);
-        higher(account->maxDeath, death);
-      }
-    }
-    if (matched) {
-      account->n += matched;
-      const std::string lastName = r.Text(row, 1);
-      if (account->lastName.empty() || lastName < account->lastName) account->lastName = lastName;
-    }
+    const PeopleCount counted = CountPeople(r.Text(row, 2), q.years, q.privacy);
+    if (counted.n == 0) continue;
+    Account& account = accounts[accountId];
+    account.n += counted.n;
+    account.minYear = std::min(account.minYear, counted.minYear);
+    account.maxYear = std::max(account.maxYear, counted.maxYear);
+    const std::string lastName = r.Text(row, 1);
+    if (account.lastName.empty() || lastName < account.lastName) account.lastName = lastName;
   }
   std::vector<std::pair<Id, const Account*>> ranked;
   for (const auto& [id, account] : accounts) ranked.emplace_back(id, &account);
@@ -135,10 +108,8 @@ PageOf<GenealogistRow> PostgresStorage::SearchGenealogistsByYears(PgConnection& 
     g.latitude = found.OptionalDouble(at->second, 3);
     g.longitude = found.OptionalDouble(at->second, 4);
     g.lastName = account.lastName;
-    g.minYear = account.minBirth;
-    if (account.minDeath) g.minYear = g.minYear ? std::min(*g.minYear, *account.minDeath) : *account.minDeath;
-    g.maxYear = account.maxBirth;
-    if (account.maxDeath) g.maxYear = g.maxYear ? std::max(*g.maxYear, *account.maxDeath) : *account.maxDeath;
+    if (account.minYear != INT_MAX) g.minYear = account.minYear;
+    if (account.maxYear != INT_MIN) g.maxYear = account.maxYear;
     g.count = account.n;
     page.rows.push_back(std::move(g));
   }

@@ -110,6 +110,13 @@ private:
 // under the account's lock.
 void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int cutoff);
 
+// One individual's years as account_name_years packs them, as the SQLite
+// storage does (packed_years.h): little-endian 16-bit birth year (0: none)
+// and death year (9999: none, 0: died in an unknown year).
+inline constexpr const char* kPackedYearsSql =
+    "substr(int4send(COALESCE(birth_year, 0)), 4, 1) || substr(int4send(COALESCE(birth_year, 0)), 3, 1) || "
+    "substr(int4send(COALESCE(death_year, 9999)), 4, 1) || substr(int4send(COALESCE(death_year, 9999)), 3, 1)";
+
 // The advisory locks that serialise one account's writes across every
 // process, held to the end of the transaction.
 enum class AccountLock : int64_t { Files = 1, Asks = 2 };

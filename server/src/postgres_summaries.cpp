@@ -22,8 +22,7 @@ void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int 
     c.Query("DELETE FROM account_name_years" + (accountId ? " WHERE account_id = " + p.Add(*accountId) : ""), p);
     PgParams y;
     c.Query("INSERT INTO account_name_years(last_name_key, account_id, last_name, years) SELECT last_name_key, "
-            "account_id, last_name, string_agg(int4send(COALESCE(birth_year, -2147483648)) || "
-            "int4send(COALESCE(death_year, -2147483648)), ''::bytea) FROM individuals" +
+            "account_id, last_name, string_agg(" + std::string(kPackedYearsSql) + ", ''::bytea) FROM individuals" +
                 // Through the account's files, so that one account's rows are
                 // read from individuals_gedcom rather than the whole table.
                 (accountId ? " WHERE gedcom_id IN (SELECT id FROM gedcoms WHERE account_id = " + y.Add(*accountId) +
