@@ -5,6 +5,8 @@
 #include <pugixml.hpp>
 
 #include <filesystem>
+#include <thread>
+#include <chrono>
 
 #include "accounts.h"
 #include "backends.h"
@@ -741,6 +743,30 @@ TEST(ServerStorage, IndividualsAreStoredWholeWithIdsInTheirNameIndexOrder) {
     }
     EXPECT_EQ(std::count(seen.begin(), seen.end(), true), count);
   }
+}
+
+// Commits leave their pages in the log; a thread of the storage moves them
+// into the database file while it is open (not only when it closes), so the
+// log does not grow for as long as the server runs.
+TEST(ServerStorage, TheLogReachesTheDatabaseFileWhileTheStorageIsOpen) {
+  const fs::path dir = fs::current_path() / "checkpoints";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path path = dir / "kintrail.db";
+  SqliteStorage storage(path.string());
+  ASSERT_TRUE(storage.CreateAccount({0, "alice", "x", "Paris", "FR", 48.85, 2.35, 1}));
+  const uintmax_t empty = fs::file_size(path);
+  std::vector<SummaryIndividual> people;
+  for (int k = 0; k < 60000; ++k) {
+    people.push_back({"I" + std::to_string(k), "DUPONT", "DUPONT", "JEAN " + std::to_string(k), "JEAN", 1800 + k % 100,
+                      std::nullopt, "PARIS", ""});
+  }
+  storage.StoreSummary(1, 0, people, 10, PrivacyRule{1926});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (fs::file_size(path) < empty + (4u << 20) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_GE(fs::file_size(path), empty + (4u << 20));
 }
 
 // The counts kept per account follow each file shown, replaced and forgotten,
