@@ -10,15 +10,11 @@
 // leaves the file as it was.
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <functional>
 #include <future>
 #include <map>
 #include <memory>
-#include <numeric>
 #include <stdexcept>
-#include <string_view>
-#include <tuple>
 #include <unordered_map>
 
 #include "name_keys.h"
@@ -316,53 +312,6 @@ void InsertIndividuals(SqliteConnection& c, const std::vector<SummaryIndividual>
   }, kIndividualsPerInsert);
 }
 
-// The positions of `individuals` in the order of the individuals' name
-// index (last name key, account, birth year, death year, last name, first
-// names key; the account is the same for all, years without a value first
-// as the index sorts them), ties in summary order. Written in that order with
-// ids following it, each entry goes right after the previous one: each
-// transaction writes into few of the index's pages and splits none but at
-// its end. The strings are ranked once so that the sort compares numbers.
-std::vector<size_t> NameIndexOrder(const std::vector<SummaryIndividual>& individuals) {
-  auto ranks = [&](std::string SummaryIndividual::*field) {
-    std::unordered_map<std::string_view, uint32_t> distinct;
-    for (const SummaryIndividual& i : individuals) distinct.emplace(i.*field, 0);
-    std::vector<std::string_view> sorted;
-    sorted.reserve(distinct.size());
-    for (const auto& entry : distinct) sorted.push_back(entry.first);
-    std::sort(sorted.begin(), sorted.end());
-    for (size_t r = 0; r < sorted.size(); ++r) distinct[sorted[r]] = static_cast<uint32_t>(r);
-    std::vector<uint32_t> out(individuals.size());
-    for (size_t k = 0; k < individuals.size(); ++k) out[k] = distinct.at(individuals[k].*field);
-    return out;
-  };
-  // The given names, the most varied, are ranked on a second thread.
-  auto givenNames = std::async(std::launch::async, ranks, &SummaryIndividual::firstNamesKey);
-  const std::vector<uint32_t> keyRank = ranks(&SummaryIndividual::lastNameKey);
-  const std::vector<uint32_t> nameRank = ranks(&SummaryIndividual::lastName);
-  const std::vector<uint32_t> firstNamesRank = givenNames.get();
-  struct Entry {
-    uint32_t key;
-    int32_t birth, death;
-    uint32_t name, firstNames;
-    uint32_t index;
-  };
-  constexpr int32_t kNoYear = INT32_MIN;  // below every year, as NULL in the index
-  std::vector<Entry> entries(individuals.size());
-  for (size_t k = 0; k < individuals.size(); ++k) {
-    const SummaryIndividual& i = individuals[k];
-    entries[k] = {keyRank[k], i.birthYear.value_or(kNoYear), i.deathYear.value_or(kNoYear), nameRank[k],
-                  firstNamesRank[k], static_cast<uint32_t>(k)};
-  }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return std::tie(a.key, a.birth, a.death, a.name, a.firstNames, a.index) <
-           std::tie(b.key, b.birth, b.death, b.name, b.firstNames, b.index);
-  });
-  std::vector<size_t> order(entries.size());
-  for (size_t k = 0; k < entries.size(); ++k) order[k] = entries[k].index;
-  return order;
-}
-
 }  // namespace
 
 // ---- hidden batches
@@ -510,6 +459,9 @@ StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
         return placeIds.at(place);
       };
 
+      // Written in the name index's order with ids following it, each entry
+      // goes right after the previous one: each transaction writes into few
+      // of the index's pages and splits none but at its end.
       const std::vector<size_t> order = NameIndexOrder(individuals);
       // The derived rows are gathered on a second thread while the
       // individuals are written.

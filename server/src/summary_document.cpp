@@ -1,9 +1,12 @@
 #include "summary_document.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <future>
 #include <thread>
+#include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -173,5 +176,47 @@ std::optional<Summary> ReadSummary(const RequestDocument& document, std::string&
   }
   return summary;
 }
+
+// The strings are ranked once so that the sort compares numbers.
+std::vector<size_t> NameIndexOrder(const std::vector<SummaryIndividual>& individuals) {
+  auto ranks = [&](std::string SummaryIndividual::*field) {
+    std::unordered_map<std::string_view, uint32_t> distinct;
+    for (const SummaryIndividual& i : individuals) distinct.emplace(i.*field, 0);
+    std::vector<std::string_view> sorted;
+    sorted.reserve(distinct.size());
+    for (const auto& entry : distinct) sorted.push_back(entry.first);
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t r = 0; r < sorted.size(); ++r) distinct[sorted[r]] = static_cast<uint32_t>(r);
+    std::vector<uint32_t> out(individuals.size());
+    for (size_t k = 0; k < individuals.size(); ++k) out[k] = distinct.at(individuals[k].*field);
+    return out;
+  };
+  // The given names, the most varied, are ranked on a second thread.
+  auto givenNames = std::async(std::launch::async, ranks, &SummaryIndividual::firstNamesKey);
+  const std::vector<uint32_t> keyRank = ranks(&SummaryIndividual::lastNameKey);
+  const std::vector<uint32_t> nameRank = ranks(&SummaryIndividual::lastName);
+  const std::vector<uint32_t> firstNamesRank = givenNames.get();
+  struct Entry {
+    uint32_t key;
+    int32_t birth, death;
+    uint32_t name, firstNames;
+    uint32_t index;
+  };
+  constexpr int32_t kNoYear = INT32_MIN;  // below every year, as NULL in the index
+  std::vector<Entry> entries(individuals.size());
+  for (size_t k = 0; k < individuals.size(); ++k) {
+    const SummaryIndividual& i = individuals[k];
+    entries[k] = {keyRank[k], i.birthYear.value_or(kNoYear), i.deathYear.value_or(kNoYear), nameRank[k],
+                  firstNamesRank[k], static_cast<uint32_t>(k)};
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    return std::tie(a.key, a.birth, a.death, a.name, a.firstNames, a.index) <
+           std::tie(b.key, b.birth, b.death, b.name, b.firstNames, b.index);
+  });
+  std::vector<size_t> order(entries.size());
+  for (size_t k = 0; k < entries.size(); ++k) order[k] = entries[k].index;
+  return order;
+}
+
 
 }  // namespace kt::server
