@@ -4,6 +4,7 @@
 
 #include "name_keys.h"
 #include "postgres_storage.h"
+#include "summary_document.h"
 
 namespace kt::server {
 namespace {
@@ -49,27 +50,22 @@ void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int 
 // ---- shared files
 
 // The summary's new places are added first and their identifiers read
-// back, then its individuals are copied, with those identifiers, into a
-// staging table of this connection, each step a short statement of its
-// own; the swap into individuals then runs in one transaction that holds
-// only this account's lock, so other accounts' uploads, logins and searches
-// never wait on it and readers see the old file until the commit.
+// back, in short statements of their own; the individuals are then copied
+// into individuals in one transaction that holds only this account's lock,
+// so other accounts' uploads, logins and searches never wait on it and
+// readers see the old file until the commit.
 StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
                                           const std::vector<SummaryIndividual>& individuals, int64_t now,
                                           PrivacyRule privacy, int64_t maxFiles) {
   PgBorrowed c(*this);
   c->Execute(
-      "CREATE TEMP TABLE IF NOT EXISTS summary_rows(seq bigint, xref text COLLATE \"C\", "
-      "last_name text COLLATE \"C\", last_name_key text COLLATE \"C\", first_names text COLLATE \"C\", "
-      "first_names_key text COLLATE \"C\", birth_year integer, birth_place_id bigint, "
-      "death_year integer, death_place_id bigint);"
       "CREATE TEMP TABLE IF NOT EXISTS summary_places(text text COLLATE \"C\", key text COLLATE \"C\");"
-      "TRUNCATE summary_rows, summary_places");
+      "TRUNCATE summary_places");
   struct Cleared {
     PgConnection& c;
     ~Cleared() {
       try {
-        if (c.Reusable()) c.Execute("TRUNCATE summary_rows, summary_places");
+        if (c.Reusable()) c.Execute("TRUNCATE summary_places");
       } catch (...) {
       }
     }
@@ -102,25 +98,7 @@ StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
     return placeIds.at(place);
   };
 
-  CopyRows rows;
-  c->BeginCopy(
-      "COPY summary_rows(seq, xref, last_name, last_name_key, first_names, first_names_key, birth_year, "
-      "birth_place_id, death_year, death_place_id) FROM STDIN");
-  int64_t seq = 0;
-  for (const SummaryIndividual& i : individuals) {
-    rows.Int(seq++).Text(i.xref).Text(i.lastName).Text(i.lastNameKey).Text(i.firstNames).Text(i.firstNamesKey);
-    rows.Int(i.birthYear ? std::optional<int64_t>(*i.birthYear) : std::nullopt);
-    rows.Int(placeId(i.birthPlace));
-    rows.Int(i.deathYear ? std::optional<int64_t>(*i.deathYear) : std::nullopt);
-    rows.Int(placeId(i.deathPlace));
-    rows.EndRow();
-    if (rows.Size() >= (1u << 20)) {
-      c->PutCopy(rows.Data());
-      rows.Clear();
-    }
-  }
-  c->PutCopy(rows.Data());
-  c->EndCopy();
+  const std::vector<size_t> order = NameIndexOrder(individuals);
 
   PgTransaction transaction(*c);
   StoreResult result;
@@ -159,17 +137,28 @@ StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
                           .Int(0, 0);
     result.outcome = StoreOutcome::Created;
   }
-  PgParams p;
-  // In the summary's order, so identifiers follow it as they do in SQLite
-  // (sorted in memory).
+  // In the name index's order, with identifiers following it as in SQLite.
+  c->BeginCopy(
+      "COPY individuals(gedcom_id, account_id, xref, last_name, last_name_key, first_names, first_names_key, "
+      "birth_year, birth_place_id, death_year, death_place_id) FROM STDIN");
+  CopyRows rows;
+  for (size_t k : order) {
+    const SummaryIndividual& i = individuals[k];
+    rows.Int(result.gedcomId).Int(accountId);
+    rows.Text(i.xref).Text(i.lastName).Text(i.lastNameKey).Text(i.firstNames).Text(i.firstNamesKey);
+    rows.Int(i.birthYear ? std::optional<int64_t>(*i.birthYear) : std::nullopt);
+    rows.Int(placeId(i.birthPlace));
+    rows.Int(i.deathYear ? std::optional<int64_t>(*i.deathYear) : std::nullopt);
+    rows.Int(placeId(i.deathPlace));
+    rows.EndRow();
+    if (rows.Size() >= (1u << 20)) {
+      c->PutCopy(rows.Data());
+      rows.Clear();
+    }
+  }
+  c->PutCopy(rows.Data());
+  c->EndCopy();
   c->Execute("SET LOCAL work_mem = '64MB'");
-  c->Query(
-      "INSERT INTO individuals(gedcom_id, account_id, xref, last_name, last_name_key, first_names, "
-      "first_names_key, birth_year, birth_place_id, death_year, death_place_id) SELECT " +
-          p.Add(result.gedcomId) + ", " + p.Add(accountId) +
-          ", s.xref, s.last_name, s.last_name_key, s.first_names, s.first_names_key, s.birth_year, "
-          "s.birth_place_id, s.death_year, s.death_place_id FROM summary_rows s ORDER BY s.seq",
-      p);
   RefreshAccountNameCounts(*c, accountId, privacy.bornAfter);
   transaction.Commit();
   return result;

@@ -75,7 +75,9 @@ std::optional<RequestDocument> RequestDocument::Parse(std::string body, std::str
 std::string RequestDocument::Value(pugi::xml_attribute attribute) const {
   const char* raw = attribute.value();
   const std::string_view text(raw, std::strlen(raw));
-  return ResolveReferences(win1252_ ? Win1252ToUtf8(text) : std::string(text));
+  std::string converted = win1252_ ? Win1252ToUtf8(text) : std::string(text);
+  if (converted.find('&') == std::string::npos) return converted;
+  return ResolveReferences(converted);
 }
 
 std::optional<int64_t> RequestDocument::Integer(pugi::xml_node node, const char* name) {

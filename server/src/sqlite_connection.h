@@ -31,6 +31,9 @@ public:
   SqliteStatement& Bind(int index, int64_t value);
   SqliteStatement& Bind(int index, double value);
   SqliteStatement& Bind(int index, std::string_view text);
+  // Binds the text without copying it: it must stay valid and unchanged
+  // until the statement is bound again, reset or destroyed.
+  SqliteStatement& BindUncopied(int index, std::string_view text);
   SqliteStatement& BindBlob(int index, std::string_view bytes);
   SqliteStatement& BindNull(int index);
   template <typename T>

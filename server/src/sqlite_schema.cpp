@@ -260,7 +260,7 @@ constexpr int kPoolLimit = 16;
 
 int SqliteStorage::SchemaVersion() { return static_cast<int>(std::size(kMigrations)); }
 
-SqliteStorage::SqliteStorage(const std::string& path) : path_(path) {
+SqliteStorage::SqliteStorage(const std::string& path) : path_(path), checkpointer_(path) {
   auto connection = Open();
   Migrate(*connection, SchemaVersion());
   Release(std::move(connection));
@@ -292,6 +292,11 @@ std::unique_ptr<SqliteConnection> SqliteStorage::Open() {
   // mapped so that reads do not copy through system calls.
   connection->Execute("PRAGMA cache_size=-32768");
   connection->Execute("PRAGMA mmap_size=2147483648");
+  // The log's pages are moved into the file by a thread of their own: an
+  // upload's log then grows to the upload's size, and is cut back to this
+  // when it starts over.
+  checkpointer_.Attach(*connection);
+  connection->Execute("PRAGMA journal_size_limit=67108864");
   return connection;
 }
 

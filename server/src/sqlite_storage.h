@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "sqlite_checkpointer.h"
 #include "sqlite_connection.h"
 #include "storage.h"
 
@@ -93,6 +94,8 @@ private:
   std::vector<Id> QueuedDeletions();
 
   std::string path_;
+  // Before the pool: its connections hand it their checkpoints.
+  SqliteCheckpointer checkpointer_;
   std::mutex poolMutex_;
   std::vector<std::unique_ptr<SqliteConnection>> pool_;
 

@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
-#include <numeric>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -40,13 +40,14 @@ constexpr int64_t kNewFile = 1;
 constexpr int64_t kForgotten = 2;
 
 // Runs `write` in write transactions of about kRowsPerTransaction rows:
-// `write(i)` writes the i-th of `count` rows.
+// `write(i)` writes the i-th of `count` pieces of `rowsEach` rows.
 template <class Write>
-void InShortTransactions(SqliteConnection& c, size_t count, Write write) {
-  for (size_t start = 0; start < count; start += kRowsPerTransaction) {
+void InShortTransactions(SqliteConnection& c, size_t count, Write write, size_t rowsEach = 1) {
+  const size_t perTransaction = std::max<size_t>(1, kRowsPerTransaction / rowsEach);
+  for (size_t start = 0; start < count; start += perTransaction) {
     {
       SqliteTransaction transaction(c);
-      const size_t end = std::min(count, start + kRowsPerTransaction);
+      const size_t end = std::min(count, start + perTransaction);
       for (size_t i = start; i < end; ++i) write(i);
       transaction.Commit();
     }
@@ -263,6 +264,54 @@ private:
   std::unique_ptr<SqliteStatement> years_, places_;
 };
 
+// Individuals per INSERT statement: one statement for many rows saves the
+// per-statement work (among it the id sequence's row, written back by every
+// statement on a table with AUTOINCREMENT).
+constexpr size_t kIndividualsPerInsert = 64;
+constexpr int kIndividualColumns = 12;
+
+std::string IndividualsInsert(size_t rows) {
+  std::string sql =
+      "INSERT INTO individuals(id, gedcom_id, account_id, xref, last_name, last_name_key, first_names, "
+      "first_names_key, birth_year, birth_place_id, death_year, death_place_id) VALUES ";
+  for (size_t r = 0; r < rows; ++r) {
+    sql += r == 0 ? "(" : ", (";
+    for (int k = 1; k <= kIndividualColumns; ++k) {
+      sql += (k == 1 ? "?" : ", ?") + std::to_string(r * kIndividualColumns + static_cast<size_t>(k));
+    }
+    sql += ")";
+  }
+  return sql;
+}
+
+// Writes `individuals` in `order`, the k-th with id first + k, in short
+// transactions.
+template <class PlaceId>
+void InsertIndividuals(SqliteConnection& c, const std::vector<SummaryIndividual>& individuals,
+                       const std::vector<size_t>& order, Id first, Id gedcomId, Id accountId, PlaceId placeId) {
+  SqliteStatement full(c.handle(), IndividualsInsert(kIndividualsPerInsert));
+  std::optional<SqliteStatement> tail;
+  const size_t statements = (order.size() + kIndividualsPerInsert - 1) / kIndividualsPerInsert;
+  InShortTransactions(c, statements, [&](size_t n) {
+    const size_t from = n * kIndividualsPerInsert;
+    const size_t rows = std::min(kIndividualsPerInsert, order.size() - from);
+    SqliteStatement* insert = &full;
+    if (rows < kIndividualsPerInsert) insert = &tail.emplace(c.handle(), IndividualsInsert(rows));
+    insert->Reset();
+    for (size_t r = 0; r < rows; ++r) {
+      const size_t k = from + r;
+      const SummaryIndividual& i = individuals[order[k]];
+      const int p = static_cast<int>(r) * kIndividualColumns;
+      insert->Bind(p + 1, first + static_cast<Id>(k)).Bind(p + 2, gedcomId).Bind(p + 3, accountId);
+      insert->BindUncopied(p + 4, i.xref).BindUncopied(p + 5, i.lastName).BindUncopied(p + 6, i.lastNameKey);
+      insert->BindUncopied(p + 7, i.firstNames).BindUncopied(p + 8, i.firstNamesKey);
+      insert->Bind(p + 9, i.birthYear).Bind(p + 10, placeId(i.birthPlace));
+      insert->Bind(p + 11, i.deathYear).Bind(p + 12, placeId(i.deathPlace));
+    }
+    insert->Run();
+  }, kIndividualsPerInsert);
+}
+
 }  // namespace
 
 // ---- hidden batches
@@ -410,34 +459,21 @@ StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
         return placeIds.at(place);
       };
 
-      // Individuals, in the order of the name index, so that each
-      // transaction writes into few of its pages; their ids follow that order.
-      std::vector<size_t> order(individuals.size());
-      std::iota(order.begin(), order.end(), size_t{0});
-      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return individuals[a].lastNameKey < individuals[b].lastNameKey;
-      });
-      {
-        auto insert = c->Prepare(
-            "INSERT INTO individuals(id, gedcom_id, account_id, xref, last_name, last_name_key, first_names, "
-            "first_names_key, birth_year, birth_place_id, death_year, death_place_id) "
-            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-        InShortTransactions(*c, order.size(), [&](size_t k) {
-          const SummaryIndividual& i = individuals[order[k]];
-          insert.Reset();
-          insert.Bind(1, first + static_cast<Id>(k)).Bind(2, result.gedcomId).Bind(3, accountId);
-          insert.Bind(4, i.xref).Bind(5, i.lastName).Bind(6, i.lastNameKey).Bind(7, i.firstNames);
-          insert.Bind(8, i.firstNamesKey).Bind(9, i.birthYear).Bind(10, placeId(i.birthPlace));
-          insert.Bind(11, i.deathYear).Bind(12, placeId(i.deathPlace));
-          insert.Run();
-        });
-      }
-
+      // Written in the name index's order with ids following it, each entry
+      // goes right after the previous one: each transaction writes into few
+      // of the index's pages and splits none but at its end.
+      const std::vector<size_t> order = NameIndexOrder(individuals);
+      // The derived rows are gathered on a second thread while the
+      // individuals are written.
       DerivedRows derived(first, accountId, privacy);
-      for (const SummaryIndividual& i : individuals) {
-        derived.Add(i.lastNameKey, i.lastName, i.birthYear, i.deathYear, placeId(i.birthPlace),
-                    placeId(i.deathPlace));
-      }
+      auto gathered = std::async(std::launch::async, [&] {
+        for (const SummaryIndividual& i : individuals) {
+          derived.Add(i.lastNameKey, i.lastName, i.birthYear, i.deathYear, placeId(i.birthPlace),
+                      placeId(i.deathPlace));
+        }
+      });
+      InsertIndividuals(*c, individuals, order, first, result.gedcomId, accountId, placeId);
+      gathered.get();
       InShortTransactions(*c, derived.Count(), [&](size_t k) { derived.Write(*c, k); });
       derived.Finish();
     }

@@ -40,4 +40,10 @@ enum class SummaryOverLimit { No, Individuals, FieldBytes };
 std::optional<Summary> ReadSummary(const RequestDocument& document, std::string& error,
                                    const SummaryLimits& limits = {}, SummaryOverLimit* overLimit = nullptr);
 
+// The order in which the storages write, and number, a summary's
+// individuals: that of the name index's key (last name key, birth year,
+// death year, last name, given names key; no year before any year, strings
+// byte by byte), ties in summary order. Positions in `individuals`.
+std::vector<size_t> NameIndexOrder(const std::vector<SummaryIndividual>& individuals);
+
 }  // namespace kt::server

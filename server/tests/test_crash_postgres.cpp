@@ -36,6 +36,9 @@ int64_t Running(kt::server::PgConnection& admin, const std::string& database, co
       .Int(0, 0);
 }
 
+// The statement that writes an upload's individuals.
+const std::string kCopying = "COPY individuals";
+
 }  // namespace
 
 TEST(ServerCrashPostgres, KilledDuringAnUploadKeepsThePreviousSummaryAndTheAccount) {
@@ -57,7 +60,7 @@ TEST(ServerCrashPostgres, KilledDuringAnUploadKeepsThePreviousSummaryAndTheAccou
     gedcomId = GedcomId(alice.Post("/uploadgedcom/uploadfile.asp", Gzip(DupontSummary(0, 2, "JEAN"))));
     ASSERT_GT(gedcomId, 0);
 
-    // The kill comes while the individuals are being moved into place,
+    // The kill comes while the individuals are being copied into place,
     // inside the transaction that holds the account's lock.
     const std::string big = Gzip(DupontSummary(gedcomId, 1'000'000, "LUC"), 1);
     HttpReply reply;
@@ -68,7 +71,7 @@ TEST(ServerCrashPostgres, KilledDuringAnUploadKeepsThePreviousSummaryAndTheAccou
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (uploading && std::chrono::steady_clock::now() < deadline &&
-           Running(admin, database, "INSERT INTO individuals") == 0) {
+           Running(admin, database, kCopying) == 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -79,10 +82,10 @@ TEST(ServerCrashPostgres, KilledDuringAnUploadKeepsThePreviousSummaryAndTheAccou
   // The statement of the killed server stops soon after: its connection is
   // seen gone, and with it the account's lock.
   const auto stopBy = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (Running(admin, database, "INSERT INTO individuals") > 0 && std::chrono::steady_clock::now() < stopBy) {
+  while (Running(admin, database, kCopying) > 0 && std::chrono::steady_clock::now() < stopBy) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  EXPECT_EQ(Running(admin, database, "INSERT INTO individuals"), 0);
+  EXPECT_EQ(Running(admin, database, kCopying), 0);
 
   ServerProcess restarted(db, dir, "restarted", {"--gazetteer", "none"});
   TestClient alice(restarted.Port());

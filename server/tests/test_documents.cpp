@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <map>
+
 #include "client_version.h"
 #include "gunzip.h"
 #include "name_keys.h"
@@ -166,6 +168,73 @@ TEST(ServerSummary, RefusesMissingOrDanglingAttributes) {
   EXPECT_FALSE(ReadSummary(*Parse("<gedcom><indivs/></gedcom>"), error));  // no id
   EXPECT_FALSE(ReadSummary(*Parse("<gedcoms id=\"0\"><indivs/></gedcoms>"), error));
   EXPECT_FALSE(ReadSummary(*Parse("<gedcom id=\"0\"></gedcom>"), error));  // no indivs
+}
+
+// A large summary is read on two threads: what comes out, and which fault
+// is reported, must not depend on where the halves meet.
+TEST(ServerSummary, LargeSummariesReadAsInOrderWithTheFirstFaultReported) {
+  constexpr int kCount = 50000;
+  auto summaryWith = [](const std::map<int, std::string>& replaced) {
+    std::string xml = "<gedcom id=\"0\"><lnames><ln id=\"0\" txt=\"Dupont\" /><ln id=\"1\" txt=\"\xC9LIE\" />"
+                      "</lnames><places><p id=\"0\" txt=\"-\" /><p id=\"1\" txt=\"PARIS\" /></places><indivs>";
+    for (int k = 0; k < kCount; ++k) {
+      const auto found = replaced.find(k);
+      if (found != replaced.end()) {
+        xml += found->second;
+        continue;
+      }
+      xml += "<i id=\"I" + std::to_string(k) + "\" lnid=\"" + std::to_string(k % 2) + "\" fn=\"Jos\xE9 " +
+             std::to_string(k) + "\"><birth pid='" + std::to_string(k % 2) + "' y='" + std::to_string(1500 + k % 400) +
+             "' /></i>";
+    }
+    return xml + "</indivs></gedcom>";
+  };
+  {
+    auto doc = Parse("<?xml version='1.0' encoding='iso-8859-1'?>" + summaryWith({}));
+    ASSERT_TRUE(doc);
+    std::string error;
+    const auto summary = ReadSummary(*doc, error);
+    ASSERT_TRUE(summary) << error;
+    ASSERT_EQ(summary->individuals.size(), static_cast<size_t>(kCount));
+    for (int k = 0; k < kCount; ++k) {
+      const SummaryIndividual& i = summary->individuals[static_cast<size_t>(k)];
+      ASSERT_EQ(i.xref, "I" + std::to_string(k));
+      ASSERT_EQ(i.lastName, k % 2 ? "\xC3\x89LIE" : "Dupont");
+      ASSERT_EQ(i.lastNameKey, LastNameKey(i.lastName));
+      ASSERT_EQ(i.firstNames, "Jos\xC3\xA9 " + std::to_string(k));
+      ASSERT_EQ(i.firstNamesKey, ContainsKey(i.firstNames));
+      ASSERT_EQ(i.birthYear, 1500 + k % 400);
+      ASSERT_EQ(i.birthPlace, k % 2 ? "PARIS" : "");
+    }
+  }
+  const std::string noFirstNames = "<i id=\"X\" lnid=\"0\"></i>";
+  const std::string unknownName = "<i id=\"X\" lnid=\"7\" fn=\"\"></i>";
+  const std::string tooLong = "<i id=\"X\" lnid=\"0\" fn=\"" + std::string(300, 'A') + "\"></i>";
+  const struct {
+    const char* name;
+    std::map<int, std::string> replaced;
+    size_t maxIndividuals;
+    std::string error;
+    SummaryOverLimit overLimit;
+  } cases[] = {
+      {"fault in the second half", {{40000, unknownName}}, SIZE_MAX, "unknown last name 7", SummaryOverLimit::No},
+      {"faults in both halves", {{10000, noFirstNames}, {40000, unknownName}}, SIZE_MAX, "lacks its id, lnid or fn",
+       SummaryOverLimit::No},
+      {"two faults in the second half", {{30000, tooLong}, {45000, unknownName}}, SIZE_MAX, "longer than 200 bytes",
+       SummaryOverLimit::FieldBytes},
+      {"fault before the limit", {{20000, unknownName}}, 30000, "unknown last name 7", SummaryOverLimit::No},
+      {"fault after the limit", {{35000, unknownName}}, 30000, "more than 30000 individuals",
+       SummaryOverLimit::Individuals},
+  };
+  for (const auto& c : cases) {
+    auto doc = Parse(summaryWith(c.replaced));
+    ASSERT_TRUE(doc) << c.name;
+    std::string error;
+    SummaryOverLimit overLimit = SummaryOverLimit::No;
+    EXPECT_FALSE(ReadSummary(*doc, error, {c.maxIndividuals, 200}, &overLimit)) << c.name;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    EXPECT_EQ(overLimit, c.overLimit) << c.name;
+  }
 }
 
 TEST(ServerReplyWriter, WritesLatin1WithReferencesAndSplitsCData) {

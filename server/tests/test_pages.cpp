@@ -5,6 +5,8 @@
 #include <pugixml.hpp>
 
 #include <filesystem>
+#include <thread>
+#include <chrono>
 
 #include "accounts.h"
 #include "backends.h"
@@ -676,6 +678,95 @@ TEST(ServerStorage, AnUploadStoppedHalfWayLeavesThePreviousSummary) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM individuals"), 50001);
     EXPECT_EQ(count("SELECT COUNT(*) FROM batches"), 1);
   }
+}
+
+// Individuals are written many to a statement, in the order of the name
+// index with ids following it: whatever the count, each is stored whole,
+// once, and the index order is the id order.
+TEST(ServerStorage, IndividualsAreStoredWholeWithIdsInTheirNameIndexOrder) {
+  const PrivacyRule privacy{1926};
+  const fs::path dir = fs::current_path() / "individuals_order";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string path = (dir / "kintrail.db").string();
+  SqliteStorage storage(path);
+  ASSERT_TRUE(storage.CreateAccount({0, "alice", "x", "Paris", "FR", 48.85, 2.35, 1}));
+  // Spellings of one key, missing years, the same name and years with
+  // other given names, in an order that is not the index's.
+  auto people = [](int count) {
+    const char* spellings[][2] = {{"Dupont", "DUPONT"}, {"DUPONT", "DUPONT"}, {"Martin", "MARTIN"}, {"", ""}};
+    std::vector<SummaryIndividual> out;
+    for (int k = 0; k < count; ++k) {
+      const auto& name = spellings[(k * 7) % 4];
+      const std::string given = k % 5 == 0 ? "ZOE" : "ANNE " + std::to_string(count - k);
+      out.push_back({"I" + std::to_string(k), name[0], name[1], given, given,
+                     k % 3 == 0 ? std::nullopt : std::optional<int>(1900 - k % 11),
+                     k % 4 == 0 ? std::optional<int>(1990 - k % 3) : std::nullopt, k % 2 ? "PARIS" : "",
+                     k % 3 ? "" : "LYON"});
+    }
+    return out;
+  };
+  SqliteConnection raw(path);
+  for (int count : {0, 1, 63, 64, 65, 200, 1000}) {
+    SCOPED_TRACE(count);
+    const std::vector<SummaryIndividual> summary = people(count);
+    const Id gedcom = storage.StoreSummary(1, 0, summary, 10, privacy).gedcomId;
+    ASSERT_NE(gedcom, 0);
+    auto rows = raw.Prepare(
+        "SELECT i.id, i.xref, i.last_name, i.last_name_key, i.first_names, i.first_names_key, i.birth_year, "
+        "i.death_year, COALESCE(bp.text, ''), COALESCE(dp.text, '') FROM individuals i "
+        "LEFT JOIN places bp ON bp.id = i.birth_place_id LEFT JOIN places dp ON dp.id = i.death_place_id "
+        "WHERE i.gedcom_id = ?1 ORDER BY i.last_name_key, i.account_id, i.birth_year, i.death_year, i.last_name, "
+        "i.first_names_key, i.id");
+    rows.Bind(1, gedcom);
+    std::vector<bool> seen(summary.size());
+    std::optional<int64_t> previousId;
+    while (rows.Step()) {
+      if (previousId) {
+        EXPECT_EQ(rows.Int(0), *previousId + 1) << "ids out of the index order";
+      }
+      previousId = rows.Int(0);
+      const std::string xref = rows.Text(1);
+      const size_t k = std::stoul(xref.substr(1));
+      ASSERT_LT(k, summary.size());
+      EXPECT_FALSE(seen[k]) << xref;
+      seen[k] = true;
+      const SummaryIndividual& i = summary[k];
+      EXPECT_EQ(rows.Text(2), i.lastName) << xref;
+      EXPECT_EQ(rows.Text(3), i.lastNameKey) << xref;
+      EXPECT_EQ(rows.Text(4), i.firstNames) << xref;
+      EXPECT_EQ(rows.Text(5), i.firstNamesKey) << xref;
+      EXPECT_EQ(rows.IsNull(6) ? std::nullopt : std::optional<int>(static_cast<int>(rows.Int(6))), i.birthYear) << xref;
+      EXPECT_EQ(rows.IsNull(7) ? std::nullopt : std::optional<int>(static_cast<int>(rows.Int(7))), i.deathYear) << xref;
+      EXPECT_EQ(rows.Text(8), i.birthPlace) << xref;
+      EXPECT_EQ(rows.Text(9), i.deathPlace) << xref;
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), count);
+  }
+}
+
+// Commits leave their pages in the log; a thread of the storage moves them
+// into the database file while it is open (not only when it closes), so the
+// log does not grow for as long as the server runs.
+TEST(ServerStorage, TheLogReachesTheDatabaseFileWhileTheStorageIsOpen) {
+  const fs::path dir = fs::current_path() / "checkpoints";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path path = dir / "kintrail.db";
+  SqliteStorage storage(path.string());
+  ASSERT_TRUE(storage.CreateAccount({0, "alice", "x", "Paris", "FR", 48.85, 2.35, 1}));
+  const uintmax_t empty = fs::file_size(path);
+  std::vector<SummaryIndividual> people;
+  for (int k = 0; k < 60000; ++k) {
+    people.push_back({"I" + std::to_string(k), "DUPONT", "DUPONT", "JEAN " + std::to_string(k), "JEAN", 1800 + k % 100,
+                      std::nullopt, "PARIS", ""});
+  }
+  storage.StoreSummary(1, 0, people, 10, PrivacyRule{1926});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (fs::file_size(path) < empty + (4u << 20) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_GE(fs::file_size(path), empty + (4u << 20));
 }
 
 // The counts kept per account follow each file shown, replaced and forgotten,
