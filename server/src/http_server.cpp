@@ -135,10 +135,11 @@ private:
     keepAlive_ = request.keep_alive();
     if (parser_->is_done()) return Dispatch();
 
-    // A body follows: who may send it, and how much, is settled first (a
-    // session lookup, so on a worker).
+    // A body follows: who may send it, and how much, is settled first: here
+    // when the session is kept in memory, else on a worker (a lookup).
     std::optional<uint64_t> length;
     if (const auto announced = parser_->content_length()) length = *announced;
+    if (auto admission = handler_.AdmitAtOnce(header_, length)) return OnAdmitted(*admission, length);
     auto self = shared_from_this();
     const bool posted = workers_.quick.TryPost([self, length] {
       auto admission = std::make_shared<Admission>(self->handler_.Admit(self->header_, length));
