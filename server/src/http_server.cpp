@@ -302,11 +302,18 @@ private:
 
 }  // namespace
 
+namespace {
+unsigned OnePerProcessor(unsigned wanted, unsigned least) {
+  return wanted ? wanted : std::max(least, std::thread::hardware_concurrency());
+}
+}  // namespace
+
 struct HttpServer::Impl {
   Impl(PageHandler& h, HttpLimits l)
-      : handler(h), limits(l), budget(l.maxBufferedBytes), io(static_cast<int>(l.threads)), acceptor(io),
+      : handler(h), limits(l), budget(l.maxBufferedBytes), networkThreads(OnePerProcessor(l.threads, 1)),
+        io(static_cast<int>(networkThreads)), acceptor(io),
         signals(io, SIGINT, SIGTERM), acceptPause(io),
-        quick(l.workers ? l.workers : std::max(2u, std::thread::hardware_concurrency()), l.maxQueued),
+        quick(OnePerProcessor(l.workers, 2), l.maxQueued),
         logins(2, l.maxSlowQueued, 10), uploads(2, l.maxSlowQueued, 10) {}
 
   void Accept() {
@@ -350,6 +357,7 @@ struct HttpServer::Impl {
   // give back their bytes: these outlive it.
   std::atomic<size_t> open{0};
   ByteBudget budget;
+  unsigned networkThreads;
   asio::io_context io;
   tcp::acceptor acceptor;
   asio::signal_set signals;
@@ -386,7 +394,7 @@ void HttpServer::Run() {
   });
   impl_->Accept();
   std::vector<std::thread> threads;
-  for (unsigned i = 1; i < impl_->limits.threads; ++i) threads.emplace_back([this] { impl_->io.run(); });
+  for (unsigned i = 1; i < impl_->networkThreads; ++i) threads.emplace_back([this] { impl_->io.run(); });
   impl_->io.run();
   for (std::thread& t : threads) t.join();
 }
