@@ -71,9 +71,17 @@ stop_servers
 
 "$build/bin/server_bench_seed" "$uri" "$work/tokens" --sessions 200 >/dev/null
 export KT_TOKENS="$work/tokens"
+# Two processes share the processors: each gets half of them for its
+# network threads and workers (with the defaults they starve the database).
+half=$(( $(nproc) / 2 ))
+[ "$half" -ge 1 ] || half=1
 for processes in 1 2; do
-  port=$(start "$uri" p1.out --listen 127.0.0.1:0 --reuse-port)
-  [ "$processes" = 2 ] && start "$uri" p2.out --listen "127.0.0.1:$port" --reuse-port >/dev/null
+  share=""
+  [ "$processes" = 2 ] && share="--threads $half --workers $half"
+  # shellcheck disable=SC2086
+  port=$(start "$uri" p1.out --listen 127.0.0.1:0 --reuse-port $share)
+  # shellcheck disable=SC2086
+  [ "$processes" = 2 ] && start "$uri" p2.out --listen "127.0.0.1:$port" --reuse-port $share >/dev/null
   url="http://127.0.0.1:$port"
   echo "== $processes process(es): pings, 64 connections, ${seconds}s (load average $(cut -d' ' -f1-3 /proc/loadavg))"
   ${KT_LOCK:-} wrk -t2 -c64 -d"${seconds}s" -s "$here/ping.lua" "$url"

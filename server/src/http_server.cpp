@@ -135,10 +135,11 @@ private:
     keepAlive_ = request.keep_alive();
     if (parser_->is_done()) return Dispatch();
 
-    // A body follows: who may send it, and how much, is settled first (a
-    // session lookup, so on a worker).
+    // A body follows: who may send it, and how much, is settled first: here
+    // when the session is kept in memory, else on a worker (a lookup).
     std::optional<uint64_t> length;
     if (const auto announced = parser_->content_length()) length = *announced;
+    if (auto admission = handler_.AdmitAtOnce(header_, length)) return OnAdmitted(*admission, length);
     auto self = shared_from_this();
     const bool posted = workers_.quick.TryPost([self, length] {
       auto admission = std::make_shared<Admission>(self->handler_.Admit(self->header_, length));
@@ -301,11 +302,18 @@ private:
 
 }  // namespace
 
+namespace {
+unsigned OnePerProcessor(unsigned wanted, unsigned least) {
+  return wanted ? wanted : std::max(least, std::thread::hardware_concurrency());
+}
+}  // namespace
+
 struct HttpServer::Impl {
   Impl(PageHandler& h, HttpLimits l)
-      : handler(h), limits(l), budget(l.maxBufferedBytes), io(static_cast<int>(l.threads)), acceptor(io),
+      : handler(h), limits(l), budget(l.maxBufferedBytes), networkThreads(OnePerProcessor(l.threads, 1)),
+        io(static_cast<int>(networkThreads)), acceptor(io),
         signals(io, SIGINT, SIGTERM), acceptPause(io),
-        quick(l.workers ? l.workers : std::max(2u, std::thread::hardware_concurrency()), l.maxQueued),
+        quick(OnePerProcessor(l.workers, 2), l.maxQueued),
         logins(2, l.maxSlowQueued, 10), uploads(2, l.maxSlowQueued, 10) {}
 
   void Accept() {
@@ -349,6 +357,7 @@ struct HttpServer::Impl {
   // give back their bytes: these outlive it.
   std::atomic<size_t> open{0};
   ByteBudget budget;
+  unsigned networkThreads;
   asio::io_context io;
   tcp::acceptor acceptor;
   asio::signal_set signals;
@@ -385,7 +394,7 @@ void HttpServer::Run() {
   });
   impl_->Accept();
   std::vector<std::thread> threads;
-  for (unsigned i = 1; i < impl_->limits.threads; ++i) threads.emplace_back([this] { impl_->io.run(); });
+  for (unsigned i = 1; i < impl_->networkThreads; ++i) threads.emplace_back([this] { impl_->io.run(); });
   impl_->io.run();
   for (std::thread& t : threads) t.join();
 }

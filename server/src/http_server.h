@@ -23,7 +23,9 @@ struct HttpLimits {
   // would pass it is refused with 503 before it is read.
   size_t maxBufferedBytes = 256u * 1024 * 1024;
   size_t maxConnections = 512;
-  unsigned threads = 4;  // network threads: they only move bytes
+  // Network threads, 0 for one per processor: they only move bytes, and
+  // more of them than processors only take turns with the workers.
+  unsigned threads = 0;
   // Threads for the pages' work, 0 for one per processor (at least two),
   // and how many requests may wait for them before the next gets 503.
   // Logins and uploads have two threads each of their own at a lower

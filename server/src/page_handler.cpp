@@ -170,29 +170,70 @@ std::optional<SessionRecord> PageHandler::LiveSession(const std::string& cookie,
   return std::nullopt;
 }
 
-Admission PageHandler::Admit(const PageRequest& request, std::optional<uint64_t> contentLength) {
+bool PageHandler::KeptLiveSession(const std::string& cookie, int64_t now, std::optional<SessionRecord>& session,
+                                  bool& superseded) {
+  superseded = false;
+  session.reset();
+  for (const std::string& token : SessionTokens(cookie)) {
+    auto kept = storage_.KeptSession(TokenDigest(token));
+    // A token not kept may still name a session in the database, and an
+    // expired one is deleted: both need storage.
+    if (!kept || now - kept->lastSeen > options_.sessionTimeout) return false;
+    const auto setting = storage_.KeptSetting(kMinClientSetting);
+    if (!setting) return false;
+    const auto minimum = ParseClientVersion(setting->value_or(""));
+    superseded = kept->clientVersion < minimum.value_or(kDefaultMinClient);
+    session = std::move(kept);
+    return true;
+  }
+  return true;  // no session cookie at all
+}
+
+Admission PageHandler::Admitted(const PageRequest& request, std::optional<uint64_t> contentLength,
+                                std::optional<SessionRecord> session, bool superseded, bool sessionPage) const {
   Admission admission;
-  const Route route = FindRoute(request);
   admission.bodyLimit = BodyLimit(request.target);
-  try {
-    if (route.sessionPage) {
-      bool superseded = false;
-      admission.session = LiveSession(request.cookie, clock_(), superseded);
-      if (!admission.session) {
-        admission.answer = XmlResponse("<not_connected/>");
-      } else if (superseded) {
-        admission.answer = XmlResponse("<superseded/>");
-      }
-      admission.sessionless = false;
+  if (sessionPage) {
+    admission.session = std::move(session);
+    if (!admission.session) {
+      admission.answer = XmlResponse("<not_connected/>");
+    } else if (superseded) {
+      admission.answer = XmlResponse("<superseded/>");
     }
-  } catch (const std::exception& error) {
-    std::cerr << "error: " << request.method << " " << route.path << ": " << error.what() << "\n";
-    admission.answer = XmlError(errors::kInternal, "Internal server error");
+    admission.sessionless = false;
   }
   if (!admission.answer && contentLength && *contentLength > admission.bodyLimit) {
     admission.answer = TooLarge(request.target);
   }
   return admission;
+}
+
+Admission PageHandler::Admit(const PageRequest& request, std::optional<uint64_t> contentLength) {
+  const Route route = FindRoute(request);
+  std::optional<SessionRecord> session;
+  bool superseded = false;
+  try {
+    if (route.sessionPage) session = LiveSession(request.cookie, clock_(), superseded);
+  } catch (const std::exception& error) {
+    std::cerr << "error: " << request.method << " " << route.path << ": " << error.what() << "\n";
+    Admission failed;
+    failed.bodyLimit = BodyLimit(request.target);
+    failed.answer = XmlError(errors::kInternal, "Internal server error");
+    return failed;
+  }
+  return Admitted(request, contentLength, std::move(session), superseded, route.sessionPage != nullptr);
+}
+
+std::optional<Admission> PageHandler::AdmitAtOnce(const PageRequest& request, std::optional<uint64_t> contentLength) {
+  try {
+    const Route route = FindRoute(request);
+    std::optional<SessionRecord> session;
+    bool superseded = false;
+    if (route.sessionPage && !KeptLiveSession(request.cookie, clock_(), session, superseded)) return std::nullopt;
+    return Admitted(request, contentLength, std::move(session), superseded, route.sessionPage != nullptr);
+  } catch (const std::exception&) {
+    return std::nullopt;  // Admit tells, and logs
+  }
 }
 
 PageResponse PageHandler::Handle(const PageRequest& request) {

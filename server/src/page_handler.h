@@ -102,6 +102,10 @@ public:
   // any body byte is read: a page that needs a session gets its answer here
   // when the cookie names none, so nobody unknown has a body held in memory.
   Admission Admit(const PageRequest& request, std::optional<uint64_t> contentLength);
+  // The same decision when it needs no wait on storage (no session needed,
+  // or the session and settings kept in memory), so that the HTTP layer can
+  // make it on its own thread; nullopt when a lookup is needed (Admit).
+  std::optional<Admission> AdmitAtOnce(const PageRequest& request, std::optional<uint64_t> contentLength);
 
   // The most body bytes a page accepts: large only for the pages that take
   // files, and those need a session.
@@ -123,6 +127,12 @@ private:
   // The session the cookie names, still alive; nullopt otherwise. Sets
   // `superseded` when it is alive but its client version is refused.
   std::optional<SessionRecord> LiveSession(const std::string& cookie, int64_t now, bool& superseded);
+  // LiveSession from what storage keeps in memory; false when that does
+  // not tell (a session or setting not kept, an expired session to delete).
+  bool KeptLiveSession(const std::string& cookie, int64_t now, std::optional<SessionRecord>& session,
+                       bool& superseded);
+  Admission Admitted(const PageRequest& request, std::optional<uint64_t> contentLength,
+                     std::optional<SessionRecord> session, bool superseded, bool sessionPage) const;
 
   Storage& storage_;
   HandlerOptions options_;

@@ -118,9 +118,14 @@ std::optional<SessionRecord> PostgresStorage::FindSession(const std::string& dig
 void PostgresStorage::TouchSession(const std::string& digest, int64_t now) {
   PgBorrowed c(*this);
   PgParams p;
-  // Never moves backwards when two processes touch it at once.
+  // Never moves backwards when two processes touch it at once. The time of
+  // use is committed without waiting for the disk (the setting is local to
+  // this statement's transaction): a request does not wait on a flush for
+  // it, and a crash loses at most a few seconds of it.
   const std::string at = p.Add(now);
-  c->Query("UPDATE sessions SET last_seen = GREATEST(last_seen, " + at + ") WHERE token_digest = " + p.Add(digest), p);
+  c->Query("WITH quiet AS (SELECT set_config('synchronous_commit', 'off', true)) UPDATE sessions SET last_seen = "
+           "GREATEST(last_seen, " + at + ") FROM quiet WHERE token_digest = " + p.Add(digest),
+           p);
   sessionCache_->Touched(digest, now);
 }
 
@@ -142,6 +147,19 @@ void PostgresStorage::DeleteSessionsIdleSince(int64_t before) {
 }
 
 // ---- settings
+
+std::optional<SessionRecord> PostgresStorage::KeptSession(const std::string& digest) {
+  return sessionCache_->Find(digest);
+}
+
+std::optional<std::optional<std::string>> PostgresStorage::KeptSetting(const std::string& name) {
+  const auto settings = sessionCache_->FindSettings();
+  if (!settings) return std::nullopt;
+  for (const auto& [n, value] : *settings) {
+    if (n == name) return std::optional<std::string>(value);
+  }
+  return std::optional<std::string>();
+}
 
 std::optional<std::string> PostgresStorage::Setting(const std::string& name) {
   auto settings = sessionCache_->FindSettings();

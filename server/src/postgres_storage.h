@@ -39,6 +39,8 @@ public:
 
   std::optional<std::string> Setting(const std::string& name) override;
   void SetSetting(const std::string& name, const std::string& value) override;
+  std::optional<SessionRecord> KeptSession(const std::string& tokenDigest) override;
+  std::optional<std::optional<std::string>> KeptSetting(const std::string& name) override;
 
   StoreResult StoreSummary(Id accountId, Id requestedId,
                            const std::vector<SummaryIndividual>& individuals, int64_t now,

@@ -199,6 +199,12 @@ public:
   // Settings shared by every server process on this storage.
   virtual std::optional<std::string> Setting(const std::string& name) = 0;
   virtual void SetSetting(const std::string& name, const std::string& value) = 0;
+
+  // What FindSession and Setting would answer, when this process keeps it
+  // in memory and can tell without waiting on the database; nullopt when
+  // only a lookup can tell. A storage that keeps nothing always says nullopt.
+  virtual std::optional<SessionRecord> KeptSession(const std::string& /*tokenDigest*/) { return std::nullopt; }
+  virtual std::optional<std::optional<std::string>> KeptSetting(const std::string& /*name*/) { return std::nullopt; }
 };
 
 // Shared files and their individuals; the counts kept of them are its own.

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
-#include <chrono>
 
 #include "accounts.h"
 #include "backends.h"
@@ -164,6 +164,77 @@ TEST_P(ServerPages, TheSessionAdmittedWithTheHeaderServesThePageWhileItLasts) {
   ASSERT_TRUE(logout.admittedSession);
   EXPECT_NE(handler_->Handle(logout).body.find("<disconnect"), std::string::npos);
   EXPECT_EQ(Post("/ping.asp", "", second).body, "<not_connected/>");
+}
+
+// A header is admitted on the network thread only when that needs no wait
+// on storage, and then exactly as Admit would: a session kept in memory
+// (PostgreSQL keeps them), no session at all, or a page that needs none.
+// Whatever needs storage (a token not kept, an expired session to delete,
+// settings just changed) is left to Admit.
+TEST_P(ServerPages, HeadersAreAdmittedAtOnceOnlyWhenNothingWaitsOnStorage) {
+  now_ = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+             .count();  // kept sessions are recent ones
+  AddAccount("alice");
+  const std::string cookie = Login("alice");
+  const std::string digest = TokenDigest(cookie.substr(cookie.find('=') + 1));
+  // PostgreSQL keeps a session once its process listens for changes.
+  auto kept = [&] {
+    if (GetParam() != Backend::Postgres) return storage_->KeptSession(digest).has_value();
+    for (int i = 0; i < 200 && !storage_->KeptSession(digest); ++i) {
+      storage_->FindSession(digest);
+      storage_->Setting(kMinClientSetting);
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return storage_->KeptSession(digest).has_value();
+  };
+  EXPECT_EQ(kept(), GetParam() == Backend::Postgres);
+
+  auto check = [&](const std::string& what, const std::string& path, const std::string& cookieText,
+                   std::optional<uint64_t> length, bool atOnce) {
+    SCOPED_TRACE(what);
+    const PageRequest request{"POST", path, "kintrail.test", cookieText, ""};
+    const auto early = handler_->AdmitAtOnce(request, length);
+    EXPECT_EQ(early.has_value(), atOnce);
+    if (!early) return;
+    const Admission admission = handler_->Admit(request, length);
+    EXPECT_EQ(early->answer.has_value(), admission.answer.has_value());
+    if (early->answer && admission.answer) {
+      EXPECT_EQ(early->answer->body, admission.answer->body);
+    }
+    EXPECT_EQ(early->bodyLimit, admission.bodyLimit);
+    EXPECT_EQ(early->sessionless, admission.sessionless);
+    EXPECT_EQ(early->session.has_value(), admission.session.has_value());
+    if (early->session && admission.session) {
+      EXPECT_EQ(early->session->accountId, admission.session->accountId);
+    }
+  };
+  const bool keeps = GetParam() == Backend::Postgres;
+  const std::string search = "/worldsearch/searchgenealogists.asp";
+  check("kept session", search, cookie, 100, keeps);
+  check("kept session, body over the limit", search, cookie, 1'000'000, keeps);
+  check("no cookie", search, "", 100, true);
+  check("login page", "/connect/connect.asp", "", 100, true);
+  check("login page, body over the limit", "/connect/connect.asp", "", 1'000'000, true);
+  check("a token nobody kept", search, "KTSESSION=" + std::string(64, 'a'), 100, false);
+
+  // Raising the minimum version: the process forgets its settings, and the
+  // next admission reads them again (superseded).
+  storage_->SetSetting(kMinClientSetting, "0.3.0.0");
+  check("settings changed", search, cookie, 100, false);
+  EXPECT_EQ(handler_->Admit(PageRequest{"POST", search, "kintrail.test", cookie, ""}, 100).answer->body,
+            "<superseded/>");
+  if (keeps) {
+    ASSERT_TRUE(kept());
+    check("kept session, superseded", search, cookie, 100, true);
+  }
+  storage_->SetSetting(kMinClientSetting, "0.2.1.0");
+  ASSERT_EQ(kept(), keeps);
+
+  now_ += 301;  // expired: deleting it is a write
+  check("expired session", search, cookie, 100, false);
+  EXPECT_EQ(handler_->Admit(PageRequest{"POST", search, "kintrail.test", cookie, ""}, 100).answer->body,
+            "<not_connected/>");
+  EXPECT_FALSE(storage_->KeptSession(digest));
 }
 
 TEST_P(ServerPages, LoginChecksPasswordAndVersion) {
