@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "storage.h"
@@ -18,6 +20,15 @@ struct PeopleCount {
   int64_t n = 0;
   int minYear = INT_MAX, maxYear = INT_MIN;  // of those counted; INT_MAX / INT_MIN when none has a year
 };
+
+// Appends one individual's four bytes to `years`.
+inline void AppendPackedYears(std::string& years, std::optional<int> birth, std::optional<int> death) {
+  const auto birthBits = static_cast<uint16_t>(birth.value_or(0));
+  const auto deathBits = static_cast<uint16_t>(death.value_or(kNoDeath));
+  const char bytes[kPackedYearsBytes] = {static_cast<char>(birthBits & 0xFF), static_cast<char>(birthBits >> 8),
+                                         static_cast<char>(deathBits & 0xFF), static_cast<char>(deathBits >> 8)};
+  years.append(bytes, kPackedYearsBytes);
+}
 
 // The individuals shown today (`privacy`) and born or dead in `range` (any
 // year when the range is all), and the earliest and latest of their years.

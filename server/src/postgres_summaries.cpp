@@ -1,8 +1,13 @@
 // PostgresStorage: shared files and their individuals.
 #include <algorithm>
+#include <future>
+#include <map>
+#include <string_view>
+#include <utility>
 #include <unordered_map>
 
 #include "name_keys.h"
+#include "packed_years.h"
 #include "postgres_storage.h"
 #include "summary_document.h"
 
@@ -47,6 +52,63 @@ void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int 
           f);
 }
 
+// The rows RefreshAccountNameCounts makes for an account, made here from
+// `individuals` when they are all the account has (its only file): the
+// same packed years per surname and spelling, the same counts per surname,
+// without reading the rows just written back out of the table.
+void WriteAccountNameRows(PgConnection& c, Id accountId, const std::vector<SummaryIndividual>& individuals,
+                          int cutoff) {
+  struct Counts {
+    std::string lastName;  // the least spelling, as MIN(last_name)
+    int64_t n = 0;
+    std::optional<int> minBirth, minDeath, maxBirth, maxDeath, hiddenMinBirth;
+  };
+  std::map<std::pair<std::string_view, std::string_view>, std::string> years;
+  std::map<std::string_view, Counts> counts;
+  auto least = [](std::optional<int>& to, int year) { to = to ? std::min(*to, year) : year; };
+  auto most = [](std::optional<int>& to, int year) { to = to ? std::max(*to, year) : year; };
+  for (const SummaryIndividual& i : individuals) {
+    AppendPackedYears(years[{i.lastNameKey, i.lastName}], i.birthYear, i.deathYear);
+    auto [found, created] = counts.try_emplace(i.lastNameKey);
+    Counts& k = found->second;
+    if (created || i.lastName < k.lastName) k.lastName = i.lastName;
+    const bool visible = !i.birthYear || *i.birthYear <= cutoff || i.deathYear;
+    if (!visible) {
+      least(k.hiddenMinBirth, *i.birthYear);
+      continue;
+    }
+    ++k.n;
+    if (i.birthYear) least(k.minBirth, *i.birthYear), most(k.maxBirth, *i.birthYear);
+    if (i.deathYear && *i.deathYear != 0) least(k.minDeath, *i.deathYear), most(k.maxDeath, *i.deathYear);
+  }
+  PgParams p;
+  const std::string account = p.Add(accountId);
+  c.Query("DELETE FROM account_name_years WHERE account_id = " + account, p);
+  c.Query("DELETE FROM account_name_counts WHERE account_id = " + account, p);
+  static constexpr char kHex[] = "0123456789abcdef";
+  CopyRows rows;
+  for (const auto& [name, packed] : years) {
+    std::string hex = "\\x";
+    hex.reserve(2 + 2 * packed.size());
+    for (unsigned char byte : packed) hex += kHex[byte >> 4], hex += kHex[byte & 0xF];
+    rows.Text(name.first).Int(accountId).Text(name.second).Text(hex);
+    rows.EndRow();
+  }
+  if (!rows.Empty()) c.CopyIn("COPY account_name_years(last_name_key, account_id, last_name, years) FROM STDIN", rows.Data());
+  rows.Clear();
+  auto year = [](const std::optional<int>& y) { return y ? std::optional<int64_t>(*y) : std::nullopt; };
+  for (const auto& [key, k] : counts) {
+    rows.Text(key).Int(accountId).Text(k.lastName).Int(k.n).Int(year(k.minBirth)).Int(year(k.minDeath));
+    rows.Int(year(k.maxBirth)).Int(year(k.maxDeath)).Int(year(k.hiddenMinBirth)).Int(cutoff);
+    rows.EndRow();
+  }
+  if (!rows.Empty()) {
+    c.CopyIn("COPY account_name_counts(last_name_key, account_id, last_name, n, min_birth, min_death, max_birth, "
+             "max_death, hidden_min_birth, cutoff) FROM STDIN",
+             rows.Data());
+  }
+}
+
 // ---- shared files
 
 // The summary's new places are added first and their identifiers read
@@ -57,6 +119,8 @@ void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int 
 StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
                                           const std::vector<SummaryIndividual>& individuals, int64_t now,
                                           PrivacyRule privacy, int64_t maxFiles) {
+  // Sorted here while the database adds the places.
+  auto ordered = std::async(std::launch::async, [&] { return NameIndexOrder(individuals); });
   PgBorrowed c(*this);
   c->Execute(
       "CREATE TEMP TABLE IF NOT EXISTS summary_places(text text COLLATE \"C\", key text COLLATE \"C\");"
@@ -98,7 +162,7 @@ StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
     return placeIds.at(place);
   };
 
-  const std::vector<size_t> order = NameIndexOrder(individuals);
+  const std::vector<size_t> order = ordered.get();
 
   PgTransaction transaction(*c);
   StoreResult result;
@@ -158,8 +222,13 @@ StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
   }
   c->PutCopy(rows.Data());
   c->EndCopy();
-  c->Execute("SET LOCAL work_mem = '64MB'");
-  RefreshAccountNameCounts(*c, accountId, privacy.bornAfter);
+  PgParams files;
+  if (c->Query("SELECT COUNT(*) FROM gedcoms WHERE account_id = " + files.Add(accountId), files).Int(0, 0) == 1) {
+    WriteAccountNameRows(*c, accountId, individuals, privacy.bornAfter);
+  } else {
+    c->Execute("SET LOCAL work_mem = '64MB'");
+    RefreshAccountNameCounts(*c, accountId, privacy.bornAfter);
+  }
   transaction.Commit();
   return result;
 }

@@ -69,8 +69,7 @@ inline void AppendPerson(std::string& years, std::string& places, std::optional<
   auto put = [](std::string& to, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) to.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
   };
-  put(years, static_cast<uint16_t>(birth.value_or(0)), 2);
-  put(years, static_cast<uint16_t>(death.value_or(kNoDeath)), 2);
+  AppendPackedYears(years, birth, death);
   put(places, static_cast<uint32_t>(birthPlace.value_or(0)), 4);
   put(places, static_cast<uint32_t>(deathPlace.value_or(0)), 4);
 }

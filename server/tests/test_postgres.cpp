@@ -220,3 +220,58 @@ TEST(ServerPostgres, KeptSessionsFollowChangesMadeAnywhere) {
   a.DeleteSession("after-the-return");
   EXPECT_FALSE(b.FindSession("after-the-return"));
 }
+
+// An account's counts and packed years per surname are made from the
+// summary when the file is the account's only one, and recomputed from the
+// table otherwise: both ways give the same rows.
+TEST(ServerPostgres, AnAccountsOnlyFileGivesTheSameSurnameRowsAsRecounting) {
+  const std::string uri = Database("surname_rows");
+  PostgresStorage storage(uri);
+  const Id alone = *storage.CreateAccount({0, "alone", "h", "Paris", "FR", 1.0, 2.0, 1});
+  const Id other = *storage.CreateAccount({0, "other", "h", "Lyon", "FR", 1.0, 2.0, 1});
+  const PrivacyRule privacy{1926};
+  // Spellings of one key, no years, a death without a year, people hidden
+  // as living (born after 1926, no death), a year before 0, no surname.
+  const std::vector<SummaryIndividual> summary = {
+      {"I1", "Dupont", "DUPONT", "JEAN", "JEAN", 1700, 1750, "PARIS", ""},
+      {"I2", "DUPONT", "DUPONT", "LUC", "LUC", std::nullopt, 0, "", ""},
+      {"I3", "Dupont", "DUPONT", "ANNE", "ANNE", 1990, std::nullopt, "", "LYON"},
+      {"I4", "DUPONT", "DUPONT", "ZOE", "ZOE", 1950, 2001, "", ""},
+      {"I5", "Dupond", "DUPOND", "MARC", "MARC", -44, std::nullopt, "ROMA", ""},
+      {"I6", "", "", "SANS NOM", "SANS NOM", std::nullopt, std::nullopt, "", ""},
+      {"I7", "Martin", "MARTIN", "EVE", "EVE", 1980, std::nullopt, "", ""},
+  };
+  ASSERT_EQ(storage.StoreSummary(alone, 0, summary, 10, privacy).outcome, StoreOutcome::Created);
+  // A first file makes the same summary the account's second: recounted.
+  ASSERT_EQ(storage.StoreSummary(other, 0, {{"X1", "Autre", "AUTRE", "", "", 1800, 1850, "", ""}}, 10, privacy).outcome,
+            StoreOutcome::Created);
+  ASSERT_EQ(storage.StoreSummary(other, 0, summary, 10, privacy).outcome, StoreOutcome::Created);
+
+  PgConnection c(uri);
+  auto rows = [&](Id account) {
+    PgParams p;
+    const std::string a = p.Add(account);
+    const auto counts = c.Query(
+        "SELECT last_name_key || '|' || last_name || '|' || n || '|' || COALESCE(min_birth::text, '-') || '|' || "
+        "COALESCE(min_death::text, '-') || '|' || COALESCE(max_birth::text, '-') || '|' || "
+        "COALESCE(max_death::text, '-') || '|' || COALESCE(hidden_min_birth::text, '-') || '|' || cutoff "
+        "FROM account_name_counts WHERE account_id = " + a + " AND last_name_key <> 'AUTRE' ORDER BY last_name_key",
+        p);
+    // The packed years as a sorted list of four-byte pieces: their order is not kept.
+    const auto years = c.Query(
+        "SELECT y.last_name_key || '|' || y.last_name || '|' || (SELECT string_agg(encode(substr(y.years, k, 4), "
+        "'hex'), ',' ORDER BY encode(substr(y.years, k, 4), 'hex')) FROM generate_series(1, length(y.years), 4) k) "
+        "FROM account_name_years y WHERE account_id = " + a + " AND last_name_key <> 'AUTRE' "
+        "ORDER BY y.last_name_key, y.last_name",
+        p);
+    std::string out;
+    for (int r = 0; r < counts.Rows(); ++r) out += counts.Text(r, 0) + "\n";
+    for (int r = 0; r < years.Rows(); ++r) out += years.Text(r, 0) + "\n";
+    return out;
+  };
+  const std::string made = rows(alone);
+  EXPECT_EQ(made, rows(other));
+  // Spot checks of what both say: DUPONT counts three shown (ANNE is hidden).
+  EXPECT_NE(made.find("DUPONT|DUPONT|3|1700|1750|1950|2001|1990|1926\n"), std::string::npos) << made;
+  EXPECT_NE(made.find("DUPOND|Dupond|1|-44|-|-44|-|-|1926\n"), std::string::npos) << made;
+}
