@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstring>
 #include <future>
-#include <thread>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -110,7 +110,7 @@ std::optional<Summary> ReadSummary(const RequestDocument& document, std::string&
     return true;
   };
 
-  // Reads elements [from, to) into the summary's individuals; false with
+  // Reads elements [from, to) into the summary's individuals, stopping with
   // `failure` set at the first that is wrong.
   auto readRange = [&](size_t from, size_t to, Failure& failure) {
     for (size_t k = from; k < to; ++k) {
