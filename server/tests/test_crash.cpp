@@ -5,7 +5,6 @@
 #include <pugixml.hpp>
 #include <signal.h>
 
-#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -38,12 +37,7 @@ TEST(ServerCrash, KilledDuringAnUploadKeepsThePreviousSummary) {
     // A million individuals take seconds to store; the kill comes when a
     // part of them is written, before they are shown.
     const std::string big = Gzip(DupontSummary(gedcomId, 1'000'000, "LUC"), 1);
-    HttpReply reply;
-    std::atomic<bool> uploading{true};
-    std::thread upload([&] {
-      reply = alice.Post("/uploadgedcom/uploadfile.asp", big);
-      uploading = false;
-    });
+    BackgroundPost upload(alice, "/uploadgedcom/uploadfile.asp", big);
     kt::server::SqliteConnection watch(db.string());
     auto written = watch.Prepare(
         "SELECT COUNT(*) FROM batches b JOIN individuals i ON i.id BETWEEN b.first_id AND b.last_id WHERE b.state = 0");
@@ -51,12 +45,12 @@ TEST(ServerCrash, KilledDuringAnUploadKeepsThePreviousSummary) {
     for (;;) {
       written.Reset();
       written.Step();
-      if (written.Int(0) > 200000 || !uploading || std::chrono::steady_clock::now() > deadline) break;
+      if (written.Int(0) > 200000 || !upload.Running() || std::chrono::steady_clock::now() > deadline) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     written.Reset();
     EXPECT_EQ(server.Stop(SIGKILL), -SIGKILL);
-    upload.join();
+    const HttpReply reply = upload.Wait();
     ASSERT_EQ(reply.status, 0) << "the upload finished before the kill: " << reply.body.substr(0, 200);
   }
   {

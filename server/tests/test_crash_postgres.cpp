@@ -6,7 +6,6 @@
 #include <pugixml.hpp>
 #include <signal.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -63,20 +62,15 @@ TEST(ServerCrashPostgres, KilledDuringAnUploadKeepsThePreviousSummaryAndTheAccou
     // The kill comes while the individuals are being copied into place,
     // inside the transaction that holds the account's lock.
     const std::string big = Gzip(DupontSummary(gedcomId, 1'000'000, "LUC"), 1);
-    HttpReply reply;
-    std::atomic<bool> uploading{true};
-    std::thread upload([&] {
-      reply = alice.Post("/uploadgedcom/uploadfile.asp", big);
-      uploading = false;
-    });
+    BackgroundPost upload(alice, "/uploadgedcom/uploadfile.asp", big);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (uploading && std::chrono::steady_clock::now() < deadline &&
+    while (upload.Running() && std::chrono::steady_clock::now() < deadline &&
            Running(admin, database, kCopying) == 0) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(server.Stop(SIGKILL), -SIGKILL);
-    upload.join();
+    const HttpReply reply = upload.Wait();
     ASSERT_EQ(reply.status, 0) << "the upload finished before the kill: " << reply.body.substr(0, 200);
   }
   // The statement of the killed server stops soon after: its connection is

@@ -213,6 +213,21 @@ std::string ClientRequest(const std::string& method, const std::string& path, co
   return r;
 }
 
+BackgroundPost::BackgroundPost(TestClient& client, std::string path, std::string body)
+    : thread_([this, &client, path = std::move(path), body = std::move(body)] {
+        reply_ = client.Post(path, body);
+        running_ = false;
+      }) {}
+
+BackgroundPost::~BackgroundPost() {
+  if (thread_.joinable()) thread_.join();
+}
+
+HttpReply BackgroundPost::Wait() {
+  if (thread_.joinable()) thread_.join();
+  return reply_;
+}
+
 HttpReply TestClient::Post(const std::string& path, const std::string& body) {
   HttpReply reply = SendRaw(port_, ClientRequest("POST", path, body, cookie_));
   TakeCookies(reply);

@@ -3,10 +3,12 @@
 // temporary database, and a raw HTTP client that sends exactly the bytes given.
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kt::server::testing {
@@ -81,6 +83,24 @@ private:
   void TakeCookies(const HttpReply& reply);
   unsigned short port_;
   std::string cookie_;
+};
+
+// A POST sent on a thread of its own, for what a test does while it runs
+// (killing the server in the middle of a large upload).
+class BackgroundPost {
+public:
+  BackgroundPost(TestClient& client, std::string path, std::string body);
+  ~BackgroundPost();
+  BackgroundPost(const BackgroundPost&) = delete;
+  BackgroundPost& operator=(const BackgroundPost&) = delete;
+  bool Running() const { return running_; }
+  // Waits for the reply (status 0 when the connection was cut).
+  HttpReply Wait();
+
+private:
+  HttpReply reply_;
+  std::atomic<bool> running_{true};
+  std::thread thread_;
 };
 
 std::string Gzip(const std::string& data, int level = 9);
