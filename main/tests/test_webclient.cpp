@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <functional>
 #include <string>
 #include <thread>
@@ -290,6 +291,9 @@ TEST(VeskWebClientLimits, EndingProgramStopsASynchronousTransfer) {
   EndlessServer server("HTTP/1.0 200 OK\r\n\r\n");
   TWebClient client;
   client.SetBaseURL(server.Url());
+  // Loopback can pass the default reply limit before the timer fires: the
+  // limit is not what this test is about.
+  client.MaxReplyBytes = std::numeric_limits<int64_t>::max();
   QTimer::singleShot(300, [] { SetApplicationTerminating(true); });
   const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(client.Post("/endless.asp", "", true), ETransferCancelledError);
