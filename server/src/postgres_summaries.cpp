@@ -22,9 +22,13 @@ std::string IdArray(const std::vector<Id>& ids) {
 
 // One account's individuals as a derived table `i`, read through its files'
 // ranges of identifiers from the primary key rather than the whole table.
+// The planner cannot tell how few rows a range join keeps, and read the
+// whole table for an account of three files; a subquery per file that it
+// may not flatten (OFFSET 0) is always a range scan of the primary key.
 std::string AccountIndividualsSql(PgParams& p, Id accountId) {
-  return "(SELECT i.* FROM gedcoms g JOIN individuals i ON i.id BETWEEN g.first_individual AND g.last_individual "
-         "AND i.gedcom_id = g.id WHERE g.account_id = " + p.Add(accountId) + ") i";
+  return "(SELECT f.* FROM gedcoms g CROSS JOIN LATERAL (SELECT * FROM individuals i WHERE i.id BETWEEN "
+         "g.first_individual AND g.last_individual AND i.gedcom_id = g.id OFFSET 0) f WHERE g.account_id = " +
+         p.Add(accountId) + ") i";
 }
 
 }  // namespace
