@@ -7,7 +7,7 @@ namespace {
 // Each entry brings the schema from the version before it to its own.
 // Every text is compared and ordered byte by byte (COLLATE "C"), as in
 // SQLite, whatever the database's locale.
-const char* const kMigrations[] = {
+const std::string kMigrations[] = {
     // 1: accounts, sessions, shared files and their individuals, requests, towns.
     R"sql(
 CREATE TABLE settings(name text COLLATE "C" PRIMARY KEY, value text COLLATE "C" NOT NULL);
@@ -192,6 +192,39 @@ INSERT INTO account_name_years(last_name_key, account_id, last_name, years)
                     substr(int4send(COALESCE(death_year, 9999)), 4, 1) || substr(int4send(COALESCE(death_year, 9999)), 3, 1),
                     ''::bytea)
   FROM individuals GROUP BY last_name_key, account_id, last_name;
+)sql",
+    // 7: a file's individuals are found through the range of identifiers
+    // they were given (every identifier the identity hands out is above all
+    // earlier ones, CACHE 1), read from the primary key, instead of an index
+    // on gedcom_id that every summary stored had to fill. The counts and
+    // packed years go with their account through a trigger rather than a
+    // foreign key checked on each row written.
+    R"sql(
+ALTER TABLE individuals ALTER COLUMN id SET CACHE 1;
+ALTER TABLE gedcoms ADD COLUMN IF NOT EXISTS first_individual bigint NOT NULL DEFAULT 1,
+                    ADD COLUMN IF NOT EXISTS last_individual bigint NOT NULL DEFAULT 0;
+)sql" + std::string(kIndividualRangesSql) + R"sql(;
+DROP INDEX IF EXISTS individuals_gedcom;
+CREATE OR REPLACE FUNCTION kintrail_gedcoms_deleted() RETURNS trigger LANGUAGE plpgsql AS $$
+DECLARE
+  g record;
+BEGIN
+  FOR g IN SELECT id, first_individual, last_individual FROM gone LOOP
+    DELETE FROM individuals WHERE id BETWEEN g.first_individual AND g.last_individual AND gedcom_id = g.id;
+  END LOOP;
+  RETURN NULL;
+END $$;
+ALTER TABLE account_name_counts DROP CONSTRAINT IF EXISTS account_name_counts_account_id_fkey;
+ALTER TABLE account_name_years DROP CONSTRAINT IF EXISTS account_name_years_account_id_fkey;
+CREATE OR REPLACE FUNCTION kintrail_accounts_deleted() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  DELETE FROM account_name_counts c USING gone g WHERE c.account_id = g.id;
+  DELETE FROM account_name_years y USING gone g WHERE y.account_id = g.id;
+  RETURN NULL;
+END $$;
+DROP TRIGGER IF EXISTS accounts_deleted ON accounts;
+CREATE TRIGGER accounts_deleted AFTER DELETE ON accounts REFERENCING OLD TABLE AS gone
+  FOR EACH STATEMENT EXECUTE FUNCTION kintrail_accounts_deleted();
 )sql",
 };
 

@@ -112,6 +112,13 @@ private:
 // under the account's lock.
 void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int cutoff);
 
+// Sets every file's range of individuals' identifiers (first_individual,
+// last_individual) from the rows there: 1 and 0 for a file without any.
+inline constexpr const char* kIndividualRangesSql =
+    "UPDATE gedcoms g SET first_individual = COALESCE(r.lo, 1), last_individual = COALESCE(r.hi, 0) FROM gedcoms f "
+    "LEFT JOIN (SELECT gedcom_id, MIN(id) AS lo, MAX(id) AS hi FROM individuals GROUP BY gedcom_id) r "
+    "ON r.gedcom_id = f.id WHERE f.id = g.id";
+
 // One individual's years as account_name_years packs them, as the SQLite
 // storage does (packed_years.h): little-endian 16-bit birth year (0: none)
 // and death year (9999: none, 0: died in an unknown year).

@@ -20,6 +20,17 @@ std::string IdArray(const std::vector<Id>& ids) {
   return text + "}";
 }
 
+// One account's individuals as a derived table `i`, read through its files'
+// ranges of identifiers from the primary key rather than the whole table.
+// The planner cannot tell how few rows a range join keeps, and read the
+// whole table for an account of three files; a subquery per file that it
+// may not flatten (OFFSET 0) is always a range scan of the primary key.
+std::string AccountIndividualsSql(PgParams& p, Id accountId) {
+  return "(SELECT f.* FROM gedcoms g CROSS JOIN LATERAL (SELECT * FROM individuals i WHERE i.id BETWEEN "
+         "g.first_individual AND g.last_individual AND i.gedcom_id = g.id OFFSET 0) f WHERE g.account_id = " +
+         p.Add(accountId) + ") i";
+}
+
 }  // namespace
 
 void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int cutoff) {
@@ -28,12 +39,8 @@ void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int 
     c.Query("DELETE FROM account_name_years" + (accountId ? " WHERE account_id = " + p.Add(*accountId) : ""), p);
     PgParams y;
     c.Query("INSERT INTO account_name_years(last_name_key, account_id, last_name, years) SELECT last_name_key, "
-            "account_id, last_name, string_agg(" + std::string(kPackedYearsSql) + ", ''::bytea) FROM individuals" +
-                // Through the account's files, so that one account's rows are
-                // read from individuals_gedcom rather than the whole table.
-                (accountId ? " WHERE gedcom_id IN (SELECT id FROM gedcoms WHERE account_id = " + y.Add(*accountId) +
-                                 ")"
-                           : "") +
+            "account_id, last_name, string_agg(" + std::string(kPackedYearsSql) + ", ''::bytea) FROM " +
+                (accountId ? AccountIndividualsSql(y, *accountId) : "individuals i") +
                 " GROUP BY last_name_key, account_id, last_name",
             y);
   }
@@ -43,12 +50,12 @@ void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int 
   const std::string cut = f.Add(cutoff);
   const std::string visible = "(i.birth_year IS NULL OR i.birth_year <= " + cut + " OR i.death_year IS NOT NULL)";
   c.Query("INSERT INTO account_name_counts(last_name_key, account_id, last_name, n, min_birth, min_death, max_birth, "
-          "max_death, hidden_min_birth, cutoff) SELECT i.last_name_key, g.account_id, MIN(i.last_name), COUNT(*) FILTER (WHERE " + visible + "), "
+          "max_death, hidden_min_birth, cutoff) SELECT i.last_name_key, i.account_id, MIN(i.last_name), COUNT(*) FILTER (WHERE " + visible + "), "
               "MIN(i.birth_year) FILTER (WHERE " + visible + "), MIN(NULLIF(i.death_year, 0)) FILTER (WHERE " + visible +
               "), MAX(i.birth_year) FILTER (WHERE " + visible + "), MAX(NULLIF(i.death_year, 0)) FILTER (WHERE " +
               visible + "), MIN(i.birth_year) FILTER (WHERE NOT " + visible + "), " + cut +
-              " FROM individuals i JOIN gedcoms g ON g.id = i.gedcom_id" +
-              (accountId ? " WHERE g.account_id = " + f.Add(*accountId) : "") + " GROUP BY g.account_id, i.last_name_key",
+              " FROM " + (accountId ? AccountIndividualsSql(f, *accountId) : "individuals i") +
+              " GROUP BY i.account_id, i.last_name_key",
           f);
 }
 
@@ -169,7 +176,8 @@ StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
   c->Execute(AccountLockSql(AccountLock::Files, accountId));
   if (requestedId > 0) {
     PgParams p;
-    const auto owner = c->Query("SELECT account_id FROM gedcoms WHERE id = " + p.Add(requestedId), p);
+    const auto owner = c->Query(
+        "SELECT account_id, first_individual, last_individual FROM gedcoms WHERE id = " + p.Add(requestedId), p);
     if (owner.Rows()) {
       if (owner.Int(0, 0) != accountId) {
         result.outcome = StoreOutcome::OtherAccount;
@@ -177,13 +185,14 @@ StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
       }
       result.outcome = StoreOutcome::Replaced;
       result.gedcomId = requestedId;
+      PgParams d;
+      c->Query("DELETE FROM individuals WHERE id BETWEEN " + d.Add(owner.Int(0, 1)) + " AND " +
+                   d.Add(owner.Int(0, 2)) + " AND gedcom_id = " + d.Add(requestedId),
+               d);
     }
   }
   const auto count = static_cast<int64_t>(individuals.size());
   if (result.outcome == StoreOutcome::Replaced) {
-    PgParams p;
-    const std::string id = p.Add(result.gedcomId);
-    c->Query("DELETE FROM individuals WHERE gedcom_id = " + id, p);
     PgParams u;
     c->Query("UPDATE gedcoms SET uploaded = " + u.Add(now) + ", individual_count = " + u.Add(count) +
                  " WHERE id = " + u.Add(result.gedcomId),
@@ -202,6 +211,12 @@ StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
     result.outcome = StoreOutcome::Created;
   }
   // In the name index's order, with identifiers following it as in SQLite.
+  // Every identifier given from here on is above the sequence's last value
+  // now, and this connection's last one is the file's highest: the range
+  // holds all of the file's individuals (and maybe others', told apart by
+  // gedcom_id).
+  const int64_t firstIndividual =
+      c->Query("SELECT CASE WHEN is_called THEN last_value + 1 ELSE last_value END FROM individuals_id_seq").Int(0, 0);
   c->BeginCopy(
       "COPY individuals(gedcom_id, account_id, xref, last_name, last_name_key, first_names, first_names_key, "
       "birth_year, birth_place_id, death_year, death_place_id) FROM STDIN");
@@ -222,6 +237,15 @@ StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
   }
   c->PutCopy(rows.Data());
   c->EndCopy();
+  if (!individuals.empty()) {
+    PgParams r;
+    c->Query("UPDATE gedcoms SET first_individual = " + r.Add(firstIndividual) +
+                 ", last_individual = currval('individuals_id_seq') WHERE id = " + r.Add(result.gedcomId),
+             r);
+  } else if (result.outcome == StoreOutcome::Replaced) {
+    PgParams r;
+    c->Query("UPDATE gedcoms SET first_individual = 1, last_individual = 0 WHERE id = " + r.Add(result.gedcomId), r);
+  }
   PgParams files;
   if (c->Query("SELECT COUNT(*) FROM gedcoms WHERE account_id = " + files.Add(accountId), files).Int(0, 0) == 1) {
     WriteAccountNameRows(*c, accountId, individuals, privacy.bornAfter);

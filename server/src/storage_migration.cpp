@@ -90,7 +90,8 @@ void AddField(CopyRows& rows, SqliteStatement& s, int column, Kind kind) {
 // rows read from SQLite.
 int64_t CopyTable(SqliteConnection& from, PgConnection& to, const Table& t) {
   const std::string staging = std::string("migrating_") + t.name;
-  to.Execute("CREATE TEMP TABLE " + staging + " (LIKE " + t.name + ") ON COMMIT DROP");
+  // With the defaults, for the columns SQLite has no counterpart of.
+  to.Execute("CREATE TEMP TABLE " + staging + " (LIKE " + t.name + " INCLUDING DEFAULTS) ON COMMIT DROP");
   to.BeginCopy("COPY " + staging + "(" + ColumnList(t) + ") FROM STDIN");
   auto s = from.Prepare("SELECT " + ColumnList(t) + " FROM " + t.name);
   CopyRows rows;
@@ -160,6 +161,7 @@ void MigrateSqliteToPostgres(const std::string& sqlitePath, const std::string& c
                p);
     }
   }
+  to.Execute(kIndividualRangesSql);
   // The surname counts of every account, made afresh under today's cut-off
   // (a search with an earlier one counts the individuals instead).
   const auto year = to.Query("SELECT EXTRACT(YEAR FROM now())::integer").Int(0, 0);

@@ -118,8 +118,10 @@ TEST(ServerPostgres, TheSchemaIsMadeOnceAndANewerOneIsRefused) {
   }
 }
 
-// A database of the schema before the year indexes were dropped is brought
-// forward with its data, and its uploads still work.
+// A database of the schema before the year indexes were dropped (and before
+// files knew their individuals' identifiers) is brought forward with its
+// data, and its uploads still work: a replaced or forgotten file's
+// individuals go with it.
 TEST(ServerPostgres, AnEarlierSchemaLosesTheYearIndexesAndKeepsItsData) {
   const std::string uri = Database("schema_forward");
   Id account = 0;
@@ -142,14 +144,25 @@ TEST(ServerPostgres, AnEarlierSchemaLosesTheYearIndexesAndKeepsItsData) {
     c.Execute(
         "CREATE INDEX individuals_birth ON individuals(last_name_key, birth_year) INCLUDE (death_year, account_id, "
         "last_name); CREATE INDEX individuals_death ON individuals(last_name_key, death_year) INCLUDE (birth_year, "
-        "account_id, last_name); UPDATE kintrail_schema SET version = 4");
+        "account_id, last_name); CREATE INDEX individuals_gedcom ON individuals(gedcom_id); "
+        "UPDATE gedcoms SET first_individual = 1, last_individual = 0; UPDATE kintrail_schema SET version = 4");
   }
   PostgresStorage again(uri);
-  EXPECT_EQ(indexes(), "individuals_gedcom individuals_name individuals_pkey");
+  EXPECT_EQ(indexes(), "individuals_name individuals_pkey");
   EXPECT_EQ(again.Stats().individuals, 1);
   const auto found = again.SearchGenealogists({"DUPONT", {1690, 1710}, PrivacyRule{1925}}, 0, 10);
   ASSERT_EQ(found.rows.size(), 1u);
   EXPECT_EQ(found.rows[0].count, 1);
+
+  const Id file = again.GedcomIds(account).at(0);
+  ASSERT_EQ(again.StoreSummary(account, file, {{"I1", "MARTIN", "MARTIN", "PAUL", "PAUL", 1800, 1850, "", ""}}, 2,
+                               PrivacyRule{1925}, 10)
+                .outcome,
+            StoreOutcome::Replaced);
+  EXPECT_EQ(again.Stats().individuals, 1);
+  EXPECT_TRUE(again.SearchGenealogists({"DUPONT", {}, PrivacyRule{1925}}, 0, 10).rows.empty());
+  again.ForgetGedcomsExcept(account, {});
+  EXPECT_EQ(again.Stats().individuals, 0);
 }
 
 // Each storage keeps the sessions and settings it read; whatever changes

@@ -193,3 +193,47 @@ TEST_P(ServerProcesses, RacingUploadsOfOneAccountLeaveOneConsistentState) {
     EXPECT_TRUE((alpha == 4000 && beta == 0) || (alpha == 0 && beta == 3000)) << alpha << " " << beta;
   }
 }
+
+// Two accounts storing files at the same moment get identifiers from one
+// sequence, interleaved: replacing each file removes its own individuals,
+// every one of them, and none of the other's.
+TEST_P(ServerProcesses, UploadsOfTwoAccountsAtOnceReplaceOnlyTheirOwnIndividuals) {
+  ASSERT_EQ(RunServerCommand({"--db", database_, "--gazetteer", TownsFixture(), "user", "add", "bob",
+                              "--password-stdin", "--town", "Paris", "--country", "FR"},
+                             "password-bob\n"),
+            0);
+  auto first = Process("first");
+  auto second = Process("second");
+  TestClient alice(first->Port()), bob(second->Port());
+  ASSERT_EQ(Xml(alice.Connect("alice", "password-alice")).error(), 0);
+  ASSERT_EQ(Xml(bob.Connect("bob", "password-bob")).error(), 0);
+  auto upload = [](TestClient& client, long long id, const std::string& lastName, int count) {
+    return std::async(std::launch::async, [&client, id, lastName, count] {
+      Xml r(client.Post("/uploadgedcom/uploadfile.asp", Gzip(Summary(id, lastName, count))));
+      return r.root().attribute("gedcomid").as_llong();
+    });
+  };
+  long long alphaId = 0, betaId = 0;
+  for (int round = 0; round < 4; ++round) {
+    auto a = upload(alice, alphaId, "ALPHA", 6000), b = upload(bob, betaId, "BETA", 5000);
+    const long long gotA = a.get(), gotB = b.get();
+    ASSERT_GT(gotA, 0);
+    ASSERT_GT(gotB, 0);
+    if (round > 0) {
+      EXPECT_EQ(gotA, alphaId);
+      EXPECT_EQ(gotB, betaId);
+    }
+    alphaId = gotA, betaId = gotB;
+  }
+  EXPECT_EQ(Found(alice, "Alpha"), 6000);
+  EXPECT_EQ(Found(bob, "Beta"), 5000);
+  // Replaced individuals may be removed just after the reply.
+  std::string stats;
+  for (int wait = 0; wait < 100; ++wait) {
+    stats.clear();
+    RunServerCommand({"--db", database_, "--gazetteer", "none", "stats"}, "", &stats);
+    if (stats.find("individuals\t11000\n") != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_NE(stats.find("individuals\t11000\n"), std::string::npos) << stats;
+}
