@@ -264,6 +264,12 @@ void PostgresStorage::Migrate(PgConnection& c) {
     PgParams p;
     c.Query("INSERT INTO kintrail_schema(version) VALUES (" + p.Add(SchemaVersion()) + ")", p);
   }
+  // A file's range of individuals holds every identifier it was given only
+  // while the sequence hands them out one at a time, in one order across
+  // connections: a cache set by hand would let ranges miss rows.
+  if (c.Query("SELECT seqcache FROM pg_sequence WHERE seqrelid = 'individuals_id_seq'::regclass").Int(0, 0) != 1) {
+    c.Execute("ALTER SEQUENCE individuals_id_seq CACHE 1");
+  }
   transaction.Commit();
 }
 

@@ -163,6 +163,17 @@ TEST(ServerPostgres, AnEarlierSchemaLosesTheYearIndexesAndKeepsItsData) {
   EXPECT_TRUE(again.SearchGenealogists({"DUPONT", {}, PrivacyRule{1925}}, 0, 10).rows.empty());
   again.ForgetGedcomsExcept(account, {});
   EXPECT_EQ(again.Stats().individuals, 0);
+
+  // The ranges need identifiers handed out one at a time: a cache set by
+  // hand is put back when a server opens the database.
+  auto cache = [&] {
+    return PgConnection(uri).Query("SELECT seqcache FROM pg_sequence WHERE seqrelid = 'individuals_id_seq'::regclass")
+        .Int(0, 0);
+  };
+  PgConnection(uri).Execute("ALTER SEQUENCE individuals_id_seq CACHE 20");
+  ASSERT_EQ(cache(), 20);
+  PostgresStorage reopened(uri);
+  EXPECT_EQ(cache(), 1);
 }
 
 // Each storage keeps the sessions and settings it read; whatever changes
