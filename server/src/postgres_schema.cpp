@@ -195,12 +195,11 @@ INSERT INTO account_name_years(last_name_key, account_id, last_name, years)
 )sql",
     // 7: a file's individuals are found through the range of identifiers
     // they were given (every identifier the identity hands out is above all
-    // earlier ones, CACHE 1), read from the primary key, instead of an index
-    // on gedcom_id that every summary stored had to fill. The counts and
-    // packed years go with their account through a trigger rather than a
-    // foreign key checked on each row written.
+    // earlier ones: see the sequence's cache in Migrate), read from the
+    // primary key, instead of an index on gedcom_id that every summary
+    // stored had to fill. The counts and packed years go with their account
+    // through a trigger rather than a foreign key checked on each row written.
     R"sql(
-ALTER TABLE individuals ALTER COLUMN id SET CACHE 1;
 ALTER TABLE gedcoms ADD COLUMN IF NOT EXISTS first_individual bigint NOT NULL DEFAULT 1,
                     ADD COLUMN IF NOT EXISTS last_individual bigint NOT NULL DEFAULT 0;
 )sql" + std::string(kIndividualRangesSql) + R"sql(;
