@@ -78,10 +78,6 @@ void TActiveMap2::SetStandardMaps(const QString& folder) {
            kStandardMaps[slot].Extent);
 }
 
-QString TActiveMap2::MapFileName(int slot) const {
-  return slot >= 0 && slot < kMapSlots ? FMaps[slot].FileName : QString();
-}
-
 TRectS TActiveMap2::MapExtent(int slot) const {
   return slot >= 0 && slot < kMapSlots ? FMaps[slot].Extent : TRectS();
 }

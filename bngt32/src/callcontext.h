@@ -75,7 +75,6 @@ public:
   // Reports the call's result; only the first report of a call counts and 0 is
   // silent. Returns `code`.
   int32_t Report(int32_t code, const std::string& detail = {});
-  bool Reported() const { return reported_; }
   // A note that does not stop the operation (not shown with bAllQuiet).
   void Note(const std::string& text);
   // A box through the message display callback, the presenter or stderr;

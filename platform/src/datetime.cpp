@@ -150,8 +150,6 @@ DateTime DosDateTimeToDateTime(int32_t dos) {
   return result;
 }
 
-std::time_t DosDateTimeToTimeT(int32_t dos) { return DosDateTimeToDateTime(dos).ToTimeT(); }
-
 int32_t FileDosDateTime(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return -1;

@@ -310,10 +310,4 @@ std::string Win1252UpperCase(std::string_view text) {
   return out;
 }
 
-std::string Win1252LowerCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(Win1252ToLower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 }  // namespace kt

@@ -7,7 +7,6 @@
 namespace kt::server {
 
 std::string UrlDecode(std::string_view text);
-std::string UrlEncode(std::string_view text);
 // name=value&... into a map (the first of repeated names wins).
 std::map<std::string, std::string> ParseFormData(std::string_view text);
 // Splits a request target into path and query.

@@ -198,12 +198,6 @@ void LetWaitersThrough(int maxMs) {
 
 }  // namespace write_turns
 
-int64_t SqliteConnection::DataVersion() {
-  SqliteStatement statement(db_, "PRAGMA data_version");
-  statement.Step();
-  return statement.Int(0);
-}
-
 SqliteReadTransaction::SqliteReadTransaction(SqliteConnection& connection) : connection_(connection) {
   connection_.Execute("BEGIN");
 }

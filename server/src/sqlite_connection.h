@@ -77,8 +77,6 @@ public:
   SqliteStatement Prepare(std::string_view sql) { return SqliteStatement(db_, sql); }
   int64_t LastInsertId() const;
   int Changes() const;
-  // Changes whenever another connection commits to the database.
-  int64_t DataVersion();
   // How long a statement waits for another connection's write to end.
   void SetBusyTimeout(int milliseconds);
   sqlite3* handle() { return db_; }

@@ -18,7 +18,6 @@ class TreeBox : public QLabel {
   void SetBoxText(const QString& text);
   // The highlight: italic text in RGB(64, 64, 128), or regular black.
   void SetHighlighted(bool on);
-  bool IsHighlighted() const { return highlighted_; }
   // Whether every line shows whole: it fits the width, or the box is tall
   // enough to wrap the lines that do not.
   bool ShowsWhole() const;

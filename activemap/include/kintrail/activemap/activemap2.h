@@ -70,7 +70,6 @@ class TActiveMap2 : public QWidget {
   void SetMap(int slot, const QString& fileName, const TRectS& extent);
   // Slots 0 to 3 with kStandardMaps under `folder` (with a trailing '/').
   void SetStandardMaps(const QString& folder);
-  QString MapFileName(int slot) const;
   TRectS MapExtent(int slot) const;
 
   // Once, after the slots are filled: loads the world picture and shows it at

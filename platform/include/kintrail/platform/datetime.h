@@ -42,7 +42,6 @@ private:
 // rounded down; years before 1980 clamp to 1980-01-01).
 int32_t ToDosDateTime(std::time_t t);
 DateTime DosDateTimeToDateTime(int32_t dos);
-std::time_t DosDateTimeToTimeT(int32_t dos);
 // Packed DOS date-time of a file's modification time, -1 when it is missing.
 int32_t FileDosDateTime(const std::string& path);
 

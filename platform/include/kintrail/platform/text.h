@@ -46,6 +46,5 @@ std::string Utf8ToLatin1WithReferences(std::string_view text);
 unsigned char Win1252ToUpper(unsigned char c);
 unsigned char Win1252ToLower(unsigned char c);
 std::string Win1252UpperCase(std::string_view text);
-std::string Win1252LowerCase(std::string_view text);
 
 }  // namespace kt
