@@ -10,7 +10,7 @@
 namespace kt::server {
 
 // Where the file is looked for when no path is given: beside the program,
-// then in the tree's npm data packages.
+// then in ../share/kintrail-server/ (installed, and in the build tree).
 std::string DefaultGazetteerPath();
 
 // Loads the file into `storage` when it holds no town yet. Returns the number
