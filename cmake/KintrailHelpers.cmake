@@ -55,7 +55,14 @@ function(kintrail_add_test name)
     TEST_PREFIX "${name}."
     WORKING_DIRECTORY ${workdir}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} ${fixtures})
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ${fixtures})
+  # The labels are set on the discovered cases by a script of their own, read
+  # after the discovery's: passed through PROPERTIES, a list of two labels
+  # would lose its second and the property after it.
+  set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels_script}
+       "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
 endfunction()
 
 # kintrail_add_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target, only
