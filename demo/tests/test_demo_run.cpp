@@ -254,7 +254,11 @@ TEST(DemoRun, FirstStartSeedsANetworkThatOthersFind) {
   // The files are shared where they are, not copied.
   const CliResult shared = home.AsUser({"shared"});
   EXPECT_NE(shared.Out.find("Up to date"), std::string::npos) << shared.Out;
-  EXPECT_NE(shared.Out.find(fs::canonical(KINTRAIL_TESTDATA_DIR).string()), std::string::npos)
+  // The folder as the seed names it, or with its links resolved (in a
+  // worktree, ../shared is a link).
+  const std::string named = fs::path(KINTRAIL_TESTDATA_DIR).lexically_normal().string();
+  const std::string resolved = fs::canonical(KINTRAIL_TESTDATA_DIR).string();
+  EXPECT_TRUE(shared.Out.find(named) != std::string::npos || shared.Out.find(resolved) != std::string::npos)
       << shared.Out;
   // The answer waiting for the user is johann's extract of his file.
   const std::string id = RequestRows(home.AsUser({"requests"}), "Requests made").at(0).at(0);
