@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "name_keys.h"
+#include "kintrail/wire/name_key.h"
 #include "packed_coordinate.h"
 #include "pages.h"
 #include "reply_writer.h"
@@ -70,7 +70,7 @@ PageResponse SearchGenealogistsPage(PageContext& context) {
   auto request = ReadGetRows(context, error);
   if (!request) return error;
   GenealogistQuery query;
-  query.lastNameKey = LastNameKey(request->document.Value(request->params.attribute("lastname")));
+  query.lastNameKey = wire::LastNameKey(request->document.Value(request->params.attribute("lastname")));
   query.years = Years(request->params);
   query.privacy = CurrentPrivacy(context.now);
   int64_t page = request->page, pageCount = 0;
@@ -108,7 +108,7 @@ PageResponse WorldSearchIndividualsPage(PageContext& context) {
   const auto accountId = RequestDocument::Integer(request->params, "accountid");
   if (!accountId) return XmlError(errors::kMalformedRequest, "The search names no genealogist");
   IndividualQuery query;
-  query.lastNameKey = LastNameKey(request->document.Value(request->params.attribute("lastname")));
+  query.lastNameKey = wire::LastNameKey(request->document.Value(request->params.attribute("lastname")));
   query.accountId = *accountId;
   query.years = Years(request->params);
   query.privacy = CurrentPrivacy(context.now);
@@ -140,9 +140,9 @@ PageResponse SearchLocationsPage(PageContext& context) {
   if (!request) return error;
   const pugi::xml_node params = request->params;
   LocationQuery query;
-  query.lastNameKey = LastNameKey(request->document.Value(params.attribute("lastname")));
-  query.firstNamesContain = ContainsKey(request->document.Value(params.attribute("firstname")));
-  query.placeContains = ContainsKey(request->document.Value(params.attribute("location")));
+  query.lastNameKey = wire::LastNameKey(request->document.Value(params.attribute("lastname")));
+  query.firstNamesContain = wire::ContainsKey(request->document.Value(params.attribute("firstname")));
+  query.placeContains = wire::ContainsKey(request->document.Value(params.attribute("location")));
   query.minIndividuals = RequestDocument::Integer(params, "nbindividuals").value_or(0);
   query.years = Years(params);
   query.privacy = CurrentPrivacy(context.now);
@@ -172,8 +172,8 @@ PageResponse AdvancedSearchIndividualsPage(PageContext& context) {
   if (!request) return error;
   const pugi::xml_node params = request->params;
   IndividualQuery query;
-  query.lastNameKey = LastNameKey(request->document.Value(params.attribute("lastname")));
-  query.firstNamesContain = ContainsKey(request->document.Value(params.attribute("firstname")));
+  query.lastNameKey = wire::LastNameKey(request->document.Value(params.attribute("lastname")));
+  query.firstNamesContain = wire::ContainsKey(request->document.Value(params.attribute("firstname")));
   if (RequestDocument::Has(params, "location")) {
     const std::string location = request->document.Value(params.attribute("location"));
     if (!location.empty()) query.place = location;

@@ -5,7 +5,7 @@
 #include <semaphore>
 #include <set>
 
-#include "gunzip.h"
+#include "kintrail/wire/gzip_reader.h"
 #include "pages.h"
 #include "reply_writer.h"
 #include "summary_document.h"
@@ -58,9 +58,9 @@ PageResponse UploadListPage(PageContext& context) {
 
 PageResponse UploadFilePage(PageContext& context) {
   SummarySlot slot;
-  GunzipResult unpacked = Gunzip(context.request.body, context.options.maxDecompressed);
-  if (unpacked.status != GunzipStatus::Ok) {
-    return XmlError(errors::kBadUpload, GunzipStatusText(unpacked.status));
+  wire::GunzipResult unpacked = wire::Gunzip(context.request.body, context.options.maxDecompressed);
+  if (unpacked.status != wire::GunzipStatus::Ok) {
+    return XmlError(errors::kBadUpload, wire::GunzipStatusText(unpacked.status));
   }
   std::string message;
   auto document = RequestDocument::Parse(std::move(unpacked.data), message);
