@@ -1,6 +1,7 @@
 #include "reply_writer.h"
 
 #include "kintrail/platform/xmltext.h"
+#include "kintrail/wire/documents.h"
 
 namespace kt::server {
 
@@ -73,9 +74,11 @@ std::string ReplyWriter::Finish() {
 }
 
 std::string ErrorReply(int code, std::string_view description) {
-  ReplyWriter writer("response");
+  ReplyWriter writer(wire::doc::kResponse);
   const std::string codeText = std::to_string(code);
-  writer.Open("error", {{"code", codeText}, {"vbcode", "0"}}).Text(description).Close("error");
+  writer.Open(wire::doc::kError, {{wire::doc::kCode, codeText}, {wire::doc::kVbCode, "0"}})
+      .Text(description)
+      .Close(wire::doc::kError);
   return writer.Finish();
 }
 
