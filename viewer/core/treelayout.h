@@ -2,7 +2,8 @@
 // Where the main window's controls go in a client area of any size. The
 // designed positions are those of a 782 x 506 client area; a wider window
 // shares its extra width among the four columns of boxes, a taller one
-// makes the boxes taller (up to twice) and centres the tree in what is left;
+// makes the boxes taller (up to twice) and centres the tree in what is left,
+// a lower one (a small screen, a large scale) makes them lower (down to 4/5);
 // the pictures stay in the bottom corner above the band.
 #include <QRect>
 #include <QSize>
