@@ -316,6 +316,9 @@ void FPrincipal::Start(const QString& commandLine) {
     } else {
       auto* splash = new frmSplash(this);
       splash->setModal(false);
+      // Keys go to the window (Ctrl+O works at once); its filter closes the splash.
+      splash->setAttribute(Qt::WA_ShowWithoutActivating);
+      splash->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
       connect(splash, &QDialog::finished, splash, &QObject::deleteLater);
       splash_ = splash;
       qApp->installEventFilter(this);

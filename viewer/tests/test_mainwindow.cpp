@@ -214,6 +214,26 @@ TEST_F(MainWindowTest, NoFileLoaded) {
   EXPECT_TRUE(dialogs.empty());
 }
 
+// Without a file the splash greets the user over a window that already
+// works: nothing modal, and the first key or click in the window closes it.
+TEST_F(MainWindowTest, SplashBlocksNothing) {
+  FPrincipal::SetSplashRunnerForTests({});
+  window.Start(QString());
+  ASSERT_NE(window.splash(), nullptr);
+  EXPECT_TRUE(window.splash()->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(window.isVisible());
+  // A key in the window closes it.
+  QTest::keyClick(window.canvas, Qt::Key_Space);
+  QApplication::processEvents();
+  EXPECT_TRUE(window.splash() == nullptr || !window.splash()->isVisible());
+
+  // With a file there is no splash at all.
+  FPrincipal second;
+  second.Start(TestData("kennedy.ged"));
+  EXPECT_EQ(second.splash(), nullptr);
+}
+
 TEST_F(MainWindowTest, OpenAndSaveAs) {
   window.Start(QString());
   nextFileName = TestData("kennedy.ged");
