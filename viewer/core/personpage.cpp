@@ -107,6 +107,8 @@ class PageWriter {
   }
 
   bool IsEvent(const GedcomLine& line) const {
+    // "1 DIV N": some programs say so of every family that did not divorce.
+    if (line.value == "N" && !line.Child("DATE") && !line.Child("PLAC")) return false;
     return t_.EventNames.contains(QString::fromStdString(line.tag)) ||
            (line.tag.size() > 1 && line.tag[0] == '_' && (line.Child("DATE") || line.Child("PLAC")));
   }

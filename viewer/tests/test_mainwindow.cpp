@@ -738,7 +738,7 @@ TEST_F(MainWindowTest, PersonPageAndItsLinks) {
       "0 @I3@ INDI\n1 NAME Louise /Martin/\n1 SEX F\n1 FAMS @F2@\n"
       "0 @I4@ INDI\n1 NAME Emile /Dupont/\n1 FAMC @F2@\n"
       "0 @F1@ FAM\n1 HUSB @I2@\n1 CHIL @I1@\n"
-      "0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @I3@\n1 MARR\n2 DATE 3 FEB 1865\n2 PLAC Lyon\n1 CHIL @I4@\n"
+      "0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @I3@\n1 DIV N\n1 MARR\n2 DATE 3 FEB 1865\n2 PLAC Lyon\n1 CHIL @I4@\n"
       "0 @N1@ NOTE The parish register\n1 CONC  is torn.\n"
       "0 @S1@ SOUR\n1 TITL Registres paroissiaux\n0 TRLR\n"));
   QString html, plain, titleAfter;
@@ -768,6 +768,7 @@ TEST_F(MainWindowTest, PersonPageAndItsLinks) {
         "Registres paroissiaux, folio 12", "Parents: Pierre Dupont", "Spouse: Louise Martin",
         "Marriage: 3 Feb 1865, Lyon", "Children:\nEmile Dupont"})
     EXPECT_TRUE(plain.contains(QString::fromUtf8(expected))) << expected << "\n" << plain.toStdString();
+  EXPECT_FALSE(plain.contains("Divorce")) << "a family that did not divorce";
   for (const char* id : {"I2", "I3", "I4"})
     EXPECT_TRUE(html.contains(QString("person:%1").arg(Index(id)))) << id;
   EXPECT_EQ(primaryAfter, "I3");
