@@ -90,4 +90,12 @@ QRect TreeLayout::BottomAnchored(QRect design) const {
           design.width(), design.height()};
 }
 
+QRect FitIntoScreen(QRect frame, QRect freeArea) {
+  const int width = std::min(frame.width(), freeArea.width());
+  const int height = std::min(frame.height(), freeArea.height());
+  const int left = std::clamp(frame.left(), freeArea.left(), freeArea.right() + 1 - width);
+  const int top = std::clamp(frame.top(), freeArea.top(), freeArea.bottom() + 1 - height);
+  return {left, top, width, height};
+}
+
 }  // namespace ktviewer

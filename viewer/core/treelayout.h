@@ -44,4 +44,9 @@ class TreeLayout {
   int bottom_ = 0;
 };
 
+// Where a window's outer rectangle (title bar and borders included) goes so
+// that it fits the screen's free area: its size stays when it fits, else it
+// gets smaller; it is moved inside the area.
+QRect FitIntoScreen(QRect frame, QRect freeArea);
+
 }  // namespace ktviewer

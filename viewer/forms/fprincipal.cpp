@@ -344,19 +344,14 @@ void FPrincipal::Start(const QString& commandLine) {
 void FPrincipal::FitScreen() {
   const QScreen* shown = screen();
   if (!shown || isMaximized() || isFullScreen()) return;
-  const QRect free = shown->availableGeometry();
   // Before the window manager has framed the window, a title bar's worth.
-  int frameWidth = frameGeometry().width() - width();
-  int frameHeight = frameGeometry().height() - height();
-  if (frameHeight <= 0) frameHeight = 32;
-  if (frameWidth < 0) frameWidth = 0;
-  const QSize fits(std::min(width(), free.width() - frameWidth),
-                   std::min(height(), free.height() - frameHeight));
-  if (fits != size()) resize(fits);
-  QPoint corner = frameGeometry().topLeft();
-  corner.setX(std::clamp(corner.x(), free.left(), std::max(free.left(), free.right() + 1 - fits.width() - frameWidth)));
-  corner.setY(std::clamp(corner.y(), free.top(), std::max(free.top(), free.bottom() + 1 - fits.height() - frameHeight)));
-  if (corner != frameGeometry().topLeft()) move(corner);
+  QSize margins = frameGeometry().size() - size();
+  if (margins.height() <= 0) margins.setHeight(32);
+  margins.setWidth(std::max(0, margins.width()));
+  const QRect frame(frameGeometry().topLeft(), size() + margins);
+  const QRect fits = FitIntoScreen(frame, shown->availableGeometry());
+  if (fits.size() != frame.size()) resize(fits.size() - margins);
+  if (fits.topLeft() != frame.topLeft()) move(fits.topLeft());
 }
 
 void FPrincipal::CloseSplash() {

@@ -85,5 +85,21 @@ TEST(TreeLayout, LowerWindowShrinksTheTreeToFitAboveTheBand) {
   }
 }
 
+TEST(FitIntoScreen, SizeKeptWhenItFitsElseSmallerAlwaysInside) {
+  struct Case {
+    QRect frame, freeArea, expected;
+  };
+  // 910 x 512: a 1366 x 768 screen at scale 1.5.
+  const QRect small(0, 0, 910, 512);
+  const Case cases[] = {
+      {{100, 50, 790, 560}, {0, 0, 1366, 768}, {100, 50, 790, 560}},  // fits: unchanged
+      {{100, 50, 790, 560}, small, {100, 0, 790, 512}},               // lower, moved up
+      {{300, 10, 790, 400}, small, {120, 10, 790, 400}},              // moved left to fit
+      {{-40, -20, 1000, 600}, small, {0, 0, 910, 512}},               // both smaller
+      {{0, 0, 790, 560}, {0, 30, 1366, 738}, {0, 30, 790, 560}},      // below a top panel
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitIntoScreen(c.frame, c.freeArea), c.expected) << c.frame.x();
+}
+
 }  // namespace
 }  // namespace ktviewer
