@@ -4,22 +4,13 @@
 #include "core/veskserver.h"
 #include "core/webclient.h"
 #include "core/xmlresponse.h"
+#include "kintrail/platform/xmltext.h"
+#include "kintrail/wire/errors.h"
 
 namespace {
-constexpr int32_t CantAskToSelfCode = 1001;
-
-// QuoteAttribute writes a double-quoted value; the document's values are
-// single-quoted, so the apostrophe becomes a reference as well.
+// The document's values are single-quoted.
 std::string SingleQuoted(const std::string& text) {
-  const std::string quoted = QuoteAttribute(text);
-  std::string out;
-  for (const char c : quoted.substr(1, quoted.size() - 2)) {
-    if (c == '\'')
-      out += "&apos;";
-    else
-      out += c;
-  }
-  return "'" + out + "'";
+  return "'" + kt::XmlText(text, kt::kRequestAttributeSingle) + "'";
 }
 }  // namespace
 
@@ -34,7 +25,7 @@ int TGedcomQuestionAsker::Ask(TWebClient& client) const {
   try {
     TXMLResponse response(*reply);
   } catch (const EXMLResponseError& error) {
-    if (error.Code == CantAskToSelfCode) throw ECantAskToSelfError();
+    if (error.Code == kt::wire::error::kAskToSelf) throw ECantAskToSelfError();
     throw;
   }
   int id = 0;

@@ -1,7 +1,5 @@
 #include "core/gedcomupload.h"
 
-#include <zlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -18,6 +16,7 @@
 #include "kintrail/platform/atomicfile.h"
 #include "kintrail/platform/datetime.h"
 #include "kintrail/winnow/winnowgedcom.h"
+#include "kintrail/wire/gzip_reader.h"
 
 namespace {
 
@@ -177,26 +176,16 @@ std::optional<int32_t> CompressedSummaryId(const std::string& path) {
   char in[4096];
   file.read(in, sizeof in);
   const std::streamsize got = file.gcount();
-  char out[1024];
-  z_stream stream{};
-  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return std::nullopt;
-  stream.next_in = reinterpret_cast<Bytef*>(in);
-  stream.avail_in = static_cast<uInt>(got);
-  stream.next_out = reinterpret_cast<Bytef*>(out);
-  stream.avail_out = sizeof out;
-  const int status = inflate(&stream, Z_SYNC_FLUSH);
-  const size_t produced = sizeof out - stream.avail_out;
-  inflateEnd(&stream);
-  if (status != Z_OK && status != Z_STREAM_END) return std::nullopt;
+  const kt::wire::GunzipResult head = kt::wire::GunzipHead(std::string_view(in, static_cast<size_t>(got)), 1024);
+  if (head.status != kt::wire::GunzipStatus::Ok) return std::nullopt;
   // The summary opens with its declaration, a line end and <gedcom id="N">.
-  const std::string head(out, produced);
   const std::string key = "<gedcom id=\"";
-  const size_t at = head.find(key);
+  const size_t at = head.data.find(key);
   if (at == std::string::npos) return std::nullopt;
-  const size_t end = head.find('"', at + key.size());
+  const size_t end = head.data.find('"', at + key.size());
   int id = 0;
   if (end == std::string::npos ||
-      !TryParseInt(head.substr(at + key.size(), end - at - key.size()), id))
+      !TryParseInt(head.data.substr(at + key.size(), end - at - key.size()), id))
     return std::nullopt;
   return id;
 }

@@ -5,6 +5,7 @@
 #include "core/veskglobals.h"
 #include "core/veskserver.h"
 #include "core/xmlresponse.h"
+#include "kintrail/wire/errors.h"
 
 namespace {
 constexpr int KeepAlivePeriodMs = 30000;
@@ -57,7 +58,7 @@ void TWebClientFactory::Connect() {
     TXMLResponse response(*reply);
   } catch (const EXMLResponseError& error) {
     SessionClient.reset();
-    if (error.Code == 1) throw EUpdateNeededError();
+    if (error.Code == kt::wire::error::kUpdateNeeded) throw EUpdateNeededError();
     throw ECouldNotConnectError();
   }
   const pugi::xml_node news = FindChild(reply->document_element(), "news");

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gunzip.h"
+#include "kintrail/wire/gzip_reader.h"
 #include "request_document.h"
 #include "summary_document.h"
 
@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)kt::server::ReadSummary(*document, error);
     (void)kt::server::RequestDocument::RawCData(document->Root().child("data"));
   }
-  (void)kt::server::Gunzip(input, 1 << 20);
+  (void)kt::wire::Gunzip(input, 1 << 20);
   return 0;
 }

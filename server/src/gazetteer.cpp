@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kintrail/platform/folders.h"
-#include "name_keys.h"
+#include "kintrail/wire/name_key.h"
 
 namespace kt::server {
 
@@ -38,7 +38,7 @@ std::optional<Town> ParseGazetteerLine(const std::string& line) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  town.nameKey = ContainsKey(town.name);
+  town.nameKey = wire::ContainsKey(town.name);
   return town;
 }
 
@@ -67,7 +67,7 @@ std::optional<Town> PlaceTown(Storage& storage, const std::string& town, const s
   for (char& c : code) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  return storage.FindTown(ContainsKey(name), code);
+  return storage.FindTown(wire::ContainsKey(name), code);
 }
 
 }  // namespace kt::server

@@ -1,21 +1,13 @@
 #include "html_layout.h"
 
+#include "kintrail/platform/xmltext.h"
+
 namespace kt::server {
 
 std::string EscapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
+  // The pages are UTF-8; both quotes escaped, for attributes quoted either way.
+  constexpr XmlTextStyle kHtmlText{XmlTextStyle::In::Utf8, XmlTextStyle::Out::Utf8, true, true, true};
+  return XmlText(text, kHtmlText);
 }
 
 std::string HtmlPage(std::string_view title, std::string_view content) {

@@ -10,8 +10,11 @@
 #include "form_data.h"
 #include "pages.h"
 #include "reply_writer.h"
+#include "kintrail/wire/pages.h"
 
 namespace kt::server {
+
+namespace page = wire::page;
 namespace {
 
 using PageFunction = PageResponse (*)(PageContext&);
@@ -24,20 +27,20 @@ struct XmlPage {
 
 // Every XML page but the login page needs a session.
 const XmlPage kSessionPages[] = {
-    {"/ping.asp", PingPage, false},
-    {"/disconnect.asp", DisconnectPage, false},
-    {"/uploadgedcom/uploadlist.asp", UploadListPage, false},
-    {"/uploadgedcom/uploadfile.asp", UploadFilePage, true},
-    {"/question/getquestions.asp", GetQuestionsPage, false},
-    {"/question/askgedcomquestion.asp", AskQuestionPage, false},
-    {"/question/deletequestion.asp", DeleteQuestionPage, false},
-    {"/question/refusequestion.asp", RefuseQuestionPage, false},
-    {"/question/answergedcomquestion.asp", AnswerQuestionPage, true},
-    {"/question/getgedcomanswer.asp", GetAnswerPage, false},
-    {"/worldsearch/searchgenealogists.asp", SearchGenealogistsPage, false},
-    {"/worldsearch/searchindividuals.asp", WorldSearchIndividualsPage, false},
-    {"/advancedsearch/searchlocations.asp", SearchLocationsPage, false},
-    {"/advancedsearch/searchindividuals.asp", AdvancedSearchIndividualsPage, false},
+    {page::Ping, PingPage, false},
+    {page::Disconnect, DisconnectPage, false},
+    {page::UploadList, UploadListPage, false},
+    {page::UploadFile, UploadFilePage, true},
+    {page::GetQuestions, GetQuestionsPage, false},
+    {page::AskGedcomQuestion, AskQuestionPage, false},
+    {page::DeleteQuestion, DeleteQuestionPage, false},
+    {page::RefuseQuestion, RefuseQuestionPage, false},
+    {page::AnswerGedcomQuestion, AnswerQuestionPage, true},
+    {page::GetGedcomAnswer, GetAnswerPage, false},
+    {page::SearchGenealogists, SearchGenealogistsPage, false},
+    {page::WorldSearchIndividuals, WorldSearchIndividualsPage, false},
+    {page::SearchLocations, SearchLocationsPage, false},
+    {page::AdvancedSearchIndividuals, AdvancedSearchIndividualsPage, false},
 };
 
 const XmlPage* FindSessionPage(const std::string& path) {
@@ -134,7 +137,7 @@ PageHandler::Work PageHandler::WorkOf(const std::string& target) const {
   std::string path, query;
   SplitTarget(target, path, query);
   path = CanonicalPath(path);
-  if (path == "/connect/connect.asp" || path == "/web/register.asp") return Work::Login;
+  if (path == page::Connect || path == page::Register) return Work::Login;
   const XmlPage* page = FindSessionPage(path);
   return page && page->upload ? Work::Upload : Work::Quick;
 }
@@ -241,7 +244,7 @@ PageResponse PageHandler::Handle(const PageRequest& request) {
   PageContext context{storage_, options_, request, route.path, route.query, clock_(), std::nullopt};
   try {
     if (request.body.size() > BodyLimit(request.target)) return TooLarge(request.target);
-    if (context.path == "/connect/connect.asp") return ConnectPage(context);
+    if (context.path == page::Connect) return ConnectPage(context);
     if (const XmlPage* page = route.sessionPage) {
       bool superseded = false;
       // The session admitted with the header stands while it is still within
@@ -316,7 +319,7 @@ std::string DefaultNewsUrl(const PageContext& context) {
                      host.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-:[]") ==
                          std::string::npos;
   if (!plain) host = "127.0.0.1:8080";
-  return "http://" + host + "/web/news.asp";
+  return "http://" + host + page::News;
 }
 
 }  // namespace kt::server

@@ -11,6 +11,7 @@
 
 #include "client_version.h"
 #include "storage.h"
+#include "kintrail/wire/errors.h"
 
 namespace kt::server {
 
@@ -56,30 +57,8 @@ inline constexpr const char* kSessionCookie = "KTSESSION";
 inline constexpr const char* kMinClientSetting = "min_client";
 inline constexpr ClientVersion kDefaultMinClient = (uint64_t{0} << 48) | (uint64_t{2} << 32) | (uint64_t{1} << 16);
 
-// Error codes of the error element; 1 and 1001 are the ones the client reads.
-namespace errors {
-inline constexpr int kUpdateNeeded = 1;
-inline constexpr int kLoginRefused = 2;
-inline constexpr int kMalformedRequest = 10;
-inline constexpr int kRequestTooLarge = 11;
-inline constexpr int kUnknownPage = 12;
-inline constexpr int kBadUpload = 20;
-inline constexpr int kBadSummary = 21;
-inline constexpr int kOtherAccountsFile = 22;
-inline constexpr int kTooManyIndividuals = 23;
-inline constexpr int kFieldTooLong = 24;
-inline constexpr int kTooManyFiles = 25;
-inline constexpr int kAskToSelf = 1001;
-inline constexpr int kUnknownIndividual = 1002;
-inline constexpr int kUnknownRequest = 1003;
-inline constexpr int kRequestState = 1004;
-inline constexpr int kBadRequestType = 1005;
-inline constexpr int kBadExtract = 1006;
-inline constexpr int kTooManyRequestsMade = 1007;
-inline constexpr int kTooManyRequestsReceived = 1008;
-inline constexpr int kAskingTooFast = 1009;
-inline constexpr int kInternal = 500;
-}  // namespace errors
+// The codes of the error element, named once for the server and the client.
+namespace errors = wire::error;
 
 // What the HTTP layer does with a request whose header has arrived and whose
 // body has not: answer at once (no session, superseded, announced too large)

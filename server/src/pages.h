@@ -1,9 +1,14 @@
 #pragma once
 // The pages, grouped by what they serve; each takes the request's context.
+#include "kintrail/wire/documents.h"
 #include "page_handler.h"
 #include "request_document.h"
 
 namespace kt::server {
+
+// The names of the documents' elements and attributes.
+namespace doc = wire::doc;
+namespace field = wire::doc::field;
 
 // Session pages.
 PageResponse ConnectPage(PageContext& context);

@@ -1,5 +1,5 @@
 // PostgresStorage: accounts, sessions, settings, towns and statistics.
-#include "name_keys.h"
+#include "kintrail/wire/name_key.h"
 #include "postgres_storage.h"
 
 namespace kt::server {
@@ -199,7 +199,7 @@ void PostgresStorage::AddTowns(const std::vector<Town>& towns) {
   PgBorrowed c(*this);
   CopyRows rows;
   for (const Town& t : towns) {
-    rows.Text(t.name).Text(t.nameKey).Text(ContainsKey(t.asciiName)).Text(t.country);
+    rows.Text(t.name).Text(t.nameKey).Text(wire::ContainsKey(t.asciiName)).Text(t.country);
     rows.Real(t.latitude).Real(t.longitude).Int(t.population);
     rows.EndRow();
   }

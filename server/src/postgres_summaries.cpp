@@ -6,7 +6,7 @@
 #include <utility>
 #include <unordered_map>
 
-#include "name_keys.h"
+#include "kintrail/wire/name_key.h"
 #include "packed_years.h"
 #include "postgres_storage.h"
 #include "summary_document.h"
@@ -151,7 +151,7 @@ StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
   if (!placeIds.empty()) {
     CopyRows placeRows;
     for (const auto& [place, id] : placeIds) {
-      placeRows.Text(place).Text(ContainsKey(place));
+      placeRows.Text(place).Text(wire::ContainsKey(place));
       placeRows.EndRow();
     }
     c->CopyIn("COPY summary_places(text, key) FROM STDIN", placeRows.Data());

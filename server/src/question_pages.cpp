@@ -11,8 +11,8 @@ namespace {
 std::optional<Id> QuestionIdParam(PageContext& context, PageResponse& error) {
   auto document = ParseXmlBody(context, error);
   if (!document) return std::nullopt;
-  const auto id = RequestDocument::Integer(document->Root(), "questionid");
-  if (std::strcmp(document->Root().name(), "params") != 0 || !id) {
+  const auto id = RequestDocument::Integer(document->Root(), field::kQuestionId);
+  if (std::strcmp(document->Root().name(), doc::kParams) != 0 || !id) {
     error = XmlError(errors::kMalformedRequest, "Expected <params questionid='...'/>");
     return std::nullopt;
   }
@@ -39,8 +39,8 @@ std::string OptionalDate(const std::optional<int64_t>& time) {
 
 PageResponse GetQuestionsPage(PageContext& context) {
   const auto items = context.storage.ListQuestions(context.session->accountId, context.now);
-  ReplyWriter writer("questions");
-  writer.Open("rows");
+  ReplyWriter writer(doc::kQuestions);
+  writer.Open(doc::kRows);
   for (const QuestionListItem& item : items) {
     const QuestionRecord& q = item.question;
     const std::string questionId = std::to_string(q.id);
@@ -51,20 +51,20 @@ PageResponse GetQuestionsPage(PageContext& context) {
     const std::string status = std::to_string(static_cast<int>(q.status));
     const std::string type = std::to_string(q.type);
     const std::string gedcomId = q.gedcomId ? std::to_string(*q.gedcomId) : std::string();
-    writer.Empty("row", {{"mine", item.mine ? "1" : "0"},
-                         {"questionid", questionId},
-                         {"accountid", accountId},
-                         {"login", item.otherLogin},
-                         {"posteddate", posted},
-                         {"readdate", read},
-                         {"answereddate", answered},
-                         {"status", status},
-                         {"gedcom_type", type},
-                         {"gedcom_gedcomid", gedcomId},
-                         {"gedcom_gedcomindividualid", q.xref},
-                         {"gedcom_individualfullname", q.fullName}});
+    writer.Empty(doc::kRow, {{field::kMine, item.mine ? "1" : "0"},
+                         {field::kQuestionId, questionId},
+                         {field::kAccountId, accountId},
+                         {field::kLogin, item.otherLogin},
+                         {field::kPostedDate, posted},
+                         {field::kReadDate, read},
+                         {field::kAnsweredDate, answered},
+                         {field::kStatus, status},
+                         {field::kQuestionType, type},
+                         {field::kQuestionGedcomId, gedcomId},
+                         {field::kQuestionIndividualId, q.xref},
+                         {field::kQuestionFullName, q.fullName}});
   }
-  writer.Close("rows");
+  writer.Close(doc::kRows);
   return XmlResponse(writer.Finish());
 }
 
@@ -73,10 +73,10 @@ PageResponse AskQuestionPage(PageContext& context) {
   auto document = ParseXmlBody(context, error);
   if (!document) return error;
   const pugi::xml_node params = document->Root();
-  const auto addressee = RequestDocument::Integer(params, "dstid");
-  const auto type = RequestDocument::Integer(params, "type");
-  const auto individualId = RequestDocument::Integer(params, "individualid");
-  if (std::strcmp(params.name(), "params") != 0 || !addressee || !type || !individualId) {
+  const auto addressee = RequestDocument::Integer(params, field::kDstId);
+  const auto type = RequestDocument::Integer(params, field::kType);
+  const auto individualId = RequestDocument::Integer(params, field::kIndividualId);
+  if (std::strcmp(params.name(), doc::kParams) != 0 || !addressee || !type || !individualId) {
     return XmlError(errors::kMalformedRequest, "Expected <params dstid='' type='' individualid=''/>");
   }
   if (*addressee == context.session->accountId) return XmlError(errors::kAskToSelf, "Can't ask to self");
@@ -112,7 +112,7 @@ PageResponse AskQuestionPage(PageContext& context) {
                                                   " requests in a minute; try again later");
   }
   const std::string text = std::to_string(asked.id);
-  return XmlResponse(ReplyWriter("question", {{"questionid", text}}).Finish());
+  return XmlResponse(ReplyWriter(doc::kQuestion, {{field::kQuestionId, text}}).Finish());
 }
 
 PageResponse DeleteQuestionPage(PageContext& context) {
@@ -120,7 +120,7 @@ PageResponse DeleteQuestionPage(PageContext& context) {
   const auto id = QuestionIdParam(context, error);
   if (!id || !OwnQuestion(context, *id, true, error)) return error;
   context.storage.DeleteQuestion(*id);
-  return XmlResponse(EmptyReply("question"));
+  return XmlResponse(EmptyReply(doc::kQuestion));
 }
 
 PageResponse RefuseQuestionPage(PageContext& context) {
@@ -130,7 +130,7 @@ PageResponse RefuseQuestionPage(PageContext& context) {
   if (!context.storage.RefuseQuestion(*id, context.now)) {
     return XmlError(errors::kRequestState, "Only a waiting request can be refused");
   }
-  return XmlResponse(EmptyReply("question"));
+  return XmlResponse(EmptyReply(doc::kQuestion));
 }
 
 PageResponse AnswerQuestionPage(PageContext& context) {
@@ -138,17 +138,17 @@ PageResponse AnswerQuestionPage(PageContext& context) {
   auto document = ParseXmlBody(context, error);
   if (!document) return error;
   const pugi::xml_node result = document->Root();
-  const auto id = RequestDocument::Integer(result, "questionid");
-  if (std::strcmp(result.name(), "result") != 0 || !id) {
+  const auto id = RequestDocument::Integer(result, field::kQuestionId);
+  if (std::strcmp(result.name(), doc::kResult) != 0 || !id) {
     return XmlError(errors::kBadExtract, "Expected <result questionid='...'>");
   }
-  const auto extract = RequestDocument::RawCData(result.child("data"));
+  const auto extract = RequestDocument::RawCData(result.child(doc::kData));
   if (!extract) return XmlError(errors::kBadExtract, "The answer holds no GEDCOM data");
   if (!OwnQuestion(context, *id, false, error)) return error;
   if (!context.storage.AnswerQuestion(*id, *extract, context.now)) {
     return XmlError(errors::kRequestState, "This request can no longer be answered");
   }
-  return XmlResponse(EmptyReply("question"));
+  return XmlResponse(EmptyReply(doc::kQuestion));
 }
 
 PageResponse GetAnswerPage(PageContext& context) {
@@ -161,8 +161,8 @@ PageResponse GetAnswerPage(PageContext& context) {
                            ? context.storage.QuestionAnswer(*id)
                            : std::nullopt;
   if (!extract) return XmlError(errors::kRequestState, "This request has no answer");
-  ReplyWriter writer("answer");
-  writer.Open("gedcomextract").RawCData(*extract).Close("gedcomextract");
+  ReplyWriter writer(doc::kAnswer);
+  writer.Open(doc::kGedcomExtract).RawCData(*extract).Close(doc::kGedcomExtract);
   return XmlResponse(writer.Finish());
 }
 

@@ -1,40 +1,11 @@
 #include "reply_writer.h"
 
-#include "kintrail/platform/text.h"
+#include "kintrail/platform/xmltext.h"
+#include "kintrail/wire/documents.h"
 
 namespace kt::server {
 
-std::string EscapeXml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  size_t pos = 0;
-  while (pos < text.size()) {
-    const size_t start = pos;
-    int32_t cp = DecodeUtf8(text, pos);
-    if (cp < 0) cp = static_cast<int32_t>(Win1252ToCodePoint(static_cast<unsigned char>(text[start])));
-    switch (cp) {
-      case '&': out += "&amp;"; continue;
-      case '<': out += "&lt;"; continue;
-      case '>': out += "&gt;"; continue;
-      case '"': out += "&quot;"; continue;
-      // As references, so that a reader's attribute-value and line-end
-      // normalisation gives them back unchanged.
-      case '\t': out += "&#9;"; continue;
-      case '\n': out += "&#10;"; continue;
-      case '\r': out += "&#13;"; continue;
-      default: break;
-    }
-    // Other control characters, and U+FFFE and U+FFFF, cannot be written in
-    // XML 1.0, not even as references: they are left out.
-    if (cp < 0x20 || cp == 0xFFFE || cp == 0xFFFF) continue;
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-      out += static_cast<char>(cp);
-    } else {
-      out += "&#" + std::to_string(cp) + ";";
-    }
-  }
-  return out;
-}
+std::string EscapeXml(std::string_view text) { return XmlText(text, kReplyText); }
 
 ReplyWriter::ReplyWriter(std::string_view rootName, Attributes attributes) : root_(rootName) {
   out_ = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><";
@@ -103,9 +74,11 @@ std::string ReplyWriter::Finish() {
 }
 
 std::string ErrorReply(int code, std::string_view description) {
-  ReplyWriter writer("response");
+  ReplyWriter writer(wire::doc::kResponse);
   const std::string codeText = std::to_string(code);
-  writer.Open("error", {{"code", codeText}, {"vbcode", "0"}}).Text(description).Close("error");
+  writer.Open(wire::doc::kError, {{wire::doc::kCode, codeText}, {wire::doc::kVbCode, "0"}})
+      .Text(description)
+      .Close(wire::doc::kError);
   return writer.Finish();
 }
 

@@ -9,9 +9,8 @@
 
 namespace kt::server {
 
-// Escapes UTF-8 text for an attribute value or element text: the one XML
-// escaping of replies. Tab, line feed and carriage return become references;
-// characters XML cannot hold are left out.
+// UTF-8 text for an attribute value or element text of a reply: the
+// platform's XML text in the replies' style (kReplyText).
 std::string EscapeXml(std::string_view utf8);
 
 class ReplyWriter {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "name_keys.h"
+#include "kintrail/wire/name_key.h"
 #include "packed_coordinate.h"
 #include "pages.h"
 #include "reply_writer.h"
@@ -22,20 +22,20 @@ std::optional<GetRows> ReadGetRows(PageContext& context, PageResponse& error) {
   auto document = ParseXmlBody(context, error);
   if (!document) return std::nullopt;
   const pugi::xml_node root = document->Root();
-  const pugi::xml_node params = root.child("params");
-  if (std::strcmp(root.name(), "getrows") != 0 || !params || !RequestDocument::Has(params, "lastname")) {
+  const pugi::xml_node params = root.child(doc::kParams);
+  if (std::strcmp(root.name(), doc::kGetRows) != 0 || !params || !RequestDocument::Has(params, field::kLastName)) {
     error = XmlError(errors::kMalformedRequest, "Expected <getrows page=''><params lastname=''/></getrows>");
     return std::nullopt;
   }
-  const int64_t page = RequestDocument::Integer(root, "page").value_or(1);
+  const int64_t page = RequestDocument::Integer(root, doc::kPage).value_or(1);
   return GetRows{std::move(*document), params, page < 1 ? 1 : page};
 }
 
 YearRange Years(const pugi::xml_node params) {
   YearRange years;
   auto clamp = [](int64_t v) { return static_cast<int>(v < -100000 ? -100000 : v > 100000 ? 100000 : v); };
-  years.min = clamp(RequestDocument::Integer(params, "minyear").value_or(0));
-  years.max = clamp(RequestDocument::Integer(params, "maxyear").value_or(10000));
+  years.min = clamp(RequestDocument::Integer(params, field::kMinYear).value_or(0));
+  years.max = clamp(RequestDocument::Integer(params, field::kMaxYear).value_or(10000));
   return years;
 }
 
@@ -60,7 +60,7 @@ PageOf<Row> RunPaged(PageContext& context, int64_t& page, int64_t& pageCount, Se
 
 void OpenRows(ReplyWriter& writer, int64_t page, int64_t pageCount) {
   const std::string p = std::to_string(page), c = std::to_string(pageCount);
-  writer.Open("rows", {{"page", p}, {"pagecount", c}});
+  writer.Open(doc::kRows, {{doc::kPage, p}, {doc::kPageCount, c}});
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ PageResponse SearchGenealogistsPage(PageContext& context) {
   auto request = ReadGetRows(context, error);
   if (!request) return error;
   GenealogistQuery query;
-  query.lastNameKey = LastNameKey(request->document.Value(request->params.attribute("lastname")));
+  query.lastNameKey = wire::LastNameKey(request->document.Value(request->params.attribute(field::kLastName)));
   query.years = Years(request->params);
   query.privacy = CurrentPrivacy(context.now);
   int64_t page = request->page, pageCount = 0;
@@ -78,7 +78,7 @@ PageResponse SearchGenealogistsPage(PageContext& context) {
     return query.lastNameKey.empty() ? PageOf<GenealogistRow>{}
                                      : context.storage.SearchGenealogists(query, offset, limit);
   });
-  ReplyWriter writer("genealogists");
+  ReplyWriter writer(doc::kGenealogists);
   OpenRows(writer, page, pageCount);
   for (const GenealogistRow& r : result.rows) {
     const std::string latitude = r.latitude ? PackedCoordinate(*r.latitude) : "0";
@@ -87,17 +87,17 @@ PageResponse SearchGenealogistsPage(PageContext& context) {
     const std::string minYear = r.minYear ? std::to_string(*r.minYear) : "0";
     const std::string maxYear = r.maxYear ? std::to_string(*r.maxYear) : "9999";
     const std::string count = std::to_string(r.count);
-    writer.Empty("row", {{"latitude", latitude},
-                         {"longitude", longitude},
-                         {"accountid", accountId},
-                         {"login", r.login},
-                         {"town", r.town},
-                         {"lastname", r.lastName},
-                         {"minyear", minYear},
-                         {"maxyear", maxYear},
-                         {"lastnamecount", count}});
+    writer.Empty(doc::kRow, {{field::kLatitude, latitude},
+                         {field::kLongitude, longitude},
+                         {field::kAccountId, accountId},
+                         {field::kLogin, r.login},
+                         {field::kTown, r.town},
+                         {field::kLastName, r.lastName},
+                         {field::kMinYear, minYear},
+                         {field::kMaxYear, maxYear},
+                         {field::kLastNameCount, count}});
   }
-  writer.Close("rows");
+  writer.Close(doc::kRows);
   return XmlResponse(writer.Finish());
 }
 
@@ -105,10 +105,10 @@ PageResponse WorldSearchIndividualsPage(PageContext& context) {
   PageResponse error;
   auto request = ReadGetRows(context, error);
   if (!request) return error;
-  const auto accountId = RequestDocument::Integer(request->params, "accountid");
+  const auto accountId = RequestDocument::Integer(request->params, field::kAccountId);
   if (!accountId) return XmlError(errors::kMalformedRequest, "The search names no genealogist");
   IndividualQuery query;
-  query.lastNameKey = LastNameKey(request->document.Value(request->params.attribute("lastname")));
+  query.lastNameKey = wire::LastNameKey(request->document.Value(request->params.attribute(field::kLastName)));
   query.accountId = *accountId;
   query.years = Years(request->params);
   query.privacy = CurrentPrivacy(context.now);
@@ -117,20 +117,20 @@ PageResponse WorldSearchIndividualsPage(PageContext& context) {
     return query.lastNameKey.empty() ? PageOf<IndividualRow>{}
                                      : context.storage.SearchIndividuals(query, offset, limit);
   });
-  ReplyWriter writer("individuals");
+  ReplyWriter writer(doc::kIndividuals);
   OpenRows(writer, page, pageCount);
   for (const IndividualRow& r : result.rows) {
     const std::string birth = YearText(r.birthYear), death = YearText(r.deathYear);
     const std::string id = std::to_string(r.individualId);
-    writer.Empty("row", {{"lastname", r.lastName},
-                         {"firstname", r.firstNames},
-                         {"birthyear", birth},
-                         {"birthlocation", r.birthPlace},
-                         {"deathyear", death},
-                         {"deathlocation", r.deathPlace},
-                         {"individualid", id}});
+    writer.Empty(doc::kRow, {{field::kLastName, r.lastName},
+                         {field::kFirstName, r.firstNames},
+                         {field::kBirthYear, birth},
+                         {field::kBirthLocation, r.birthPlace},
+                         {field::kDeathYear, death},
+                         {field::kDeathLocation, r.deathPlace},
+                         {field::kIndividualId, id}});
   }
-  writer.Close("rows");
+  writer.Close(doc::kRows);
   return XmlResponse(writer.Finish());
 }
 
@@ -140,10 +140,10 @@ PageResponse SearchLocationsPage(PageContext& context) {
   if (!request) return error;
   const pugi::xml_node params = request->params;
   LocationQuery query;
-  query.lastNameKey = LastNameKey(request->document.Value(params.attribute("lastname")));
-  query.firstNamesContain = ContainsKey(request->document.Value(params.attribute("firstname")));
-  query.placeContains = ContainsKey(request->document.Value(params.attribute("location")));
-  query.minIndividuals = RequestDocument::Integer(params, "nbindividuals").value_or(0);
+  query.lastNameKey = wire::LastNameKey(request->document.Value(params.attribute(field::kLastName)));
+  query.firstNamesContain = wire::ContainsKey(request->document.Value(params.attribute(field::kFirstName)));
+  query.placeContains = wire::ContainsKey(request->document.Value(params.attribute(field::kLocation)));
+  query.minIndividuals = RequestDocument::Integer(params, field::kNbIndividuals).value_or(0);
   query.years = Years(params);
   query.privacy = CurrentPrivacy(context.now);
   int64_t page = request->page, pageCount = 0;
@@ -151,18 +151,18 @@ PageResponse SearchLocationsPage(PageContext& context) {
     return query.lastNameKey.empty() ? PageOf<LocationRow>{}
                                      : context.storage.SearchLocations(query, offset, limit);
   });
-  ReplyWriter writer("locations");
+  ReplyWriter writer(doc::kLocations);
   OpenRows(writer, page, pageCount);
   for (const LocationRow& r : result.rows) {
     const std::string minYear = r.minYear ? std::to_string(*r.minYear) : "0";
     const std::string maxYear = r.maxYear ? std::to_string(*r.maxYear) : "9999";
     const std::string count = std::to_string(r.count);
-    writer.Empty("row", {{"location", r.place},
-                         {"minyear", minYear},
-                         {"maxyear", maxYear},
-                         {"nbindividuals", count}});
+    writer.Empty(doc::kRow, {{field::kLocation, r.place},
+                         {field::kMinYear, minYear},
+                         {field::kMaxYear, maxYear},
+                         {field::kNbIndividuals, count}});
   }
-  writer.Close("rows");
+  writer.Close(doc::kRows);
   return XmlResponse(writer.Finish());
 }
 
@@ -172,10 +172,10 @@ PageResponse AdvancedSearchIndividualsPage(PageContext& context) {
   if (!request) return error;
   const pugi::xml_node params = request->params;
   IndividualQuery query;
-  query.lastNameKey = LastNameKey(request->document.Value(params.attribute("lastname")));
-  query.firstNamesContain = ContainsKey(request->document.Value(params.attribute("firstname")));
-  if (RequestDocument::Has(params, "location")) {
-    const std::string location = request->document.Value(params.attribute("location"));
+  query.lastNameKey = wire::LastNameKey(request->document.Value(params.attribute(field::kLastName)));
+  query.firstNamesContain = wire::ContainsKey(request->document.Value(params.attribute(field::kFirstName)));
+  if (RequestDocument::Has(params, field::kLocation)) {
+    const std::string location = request->document.Value(params.attribute(field::kLocation));
     if (!location.empty()) query.place = location;
   }
   query.years = Years(params);
@@ -185,23 +185,23 @@ PageResponse AdvancedSearchIndividualsPage(PageContext& context) {
     return query.lastNameKey.empty() ? PageOf<IndividualRow>{}
                                      : context.storage.SearchIndividuals(query, offset, limit);
   });
-  ReplyWriter writer("individuals");
+  ReplyWriter writer(doc::kIndividuals);
   OpenRows(writer, page, pageCount);
   for (const IndividualRow& r : result.rows) {
     const std::string birth = YearText(r.birthYear), death = YearText(r.deathYear);
     const std::string id = std::to_string(r.individualId);
     const std::string accountId = std::to_string(r.accountId);
-    writer.Empty("row", {{"individualid", id},
-                         {"lastname", r.lastName},
-                         {"firstname", r.firstNames},
-                         {"birthyear", birth},
-                         {"birthlocation", r.birthPlace},
-                         {"deathyear", death},
-                         {"deathlocation", r.deathPlace},
-                         {"accountid", accountId},
-                         {"login", r.login}});
+    writer.Empty(doc::kRow, {{field::kIndividualId, id},
+                         {field::kLastName, r.lastName},
+                         {field::kFirstName, r.firstNames},
+                         {field::kBirthYear, birth},
+                         {field::kBirthLocation, r.birthPlace},
+                         {field::kDeathYear, death},
+                         {field::kDeathLocation, r.deathPlace},
+                         {field::kAccountId, accountId},
+                         {field::kLogin, r.login}});
   }
-  writer.Close("rows");
+  writer.Close(doc::kRows);
   return XmlResponse(writer.Finish());
 }
 

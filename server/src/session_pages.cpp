@@ -31,21 +31,21 @@ PageResponse ConnectPage(PageContext& context) {
   session.lastSeen = context.now;
   context.storage.CreateSession(session);
 
-  ReplyWriter writer("connect");
-  writer.Open("news").RawCData(DefaultNewsUrl(context)).Close("news");
+  ReplyWriter writer(doc::kConnect);
+  writer.Open(doc::kNews).RawCData(DefaultNewsUrl(context)).Close(doc::kNews);
   const std::string accountId = std::to_string(account->id);
-  writer.Empty("account", {{"accountid", accountId}, {"login", account->login}});
+  writer.Empty(doc::kAccount, {{field::kAccountId, accountId}, {field::kLogin, account->login}});
   PageResponse response = XmlResponse(writer.Finish());
   response.headers.emplace_back("Set-Cookie",
                                 std::string(kSessionCookie) + "=" + token + "; Path=/; HttpOnly");
   return response;
 }
 
-PageResponse PingPage(PageContext&) { return XmlResponse(EmptyReply("ping")); }
+PageResponse PingPage(PageContext&) { return XmlResponse(EmptyReply(doc::kPing)); }
 
 PageResponse DisconnectPage(PageContext& context) {
   context.storage.DeleteSession(context.session->tokenDigest);
-  return XmlResponse(EmptyReply("disconnect"));
+  return XmlResponse(EmptyReply(doc::kDisconnect));
 }
 
 }  // namespace kt::server

@@ -1,7 +1,7 @@
 // SqliteStorage: accounts, sessions, settings, towns and statistics.
 #include <sqlite3.h>
 
-#include "name_keys.h"
+#include "kintrail/wire/name_key.h"
 #include "sqlite_storage_parts.h"
 
 namespace kt::server {
@@ -173,7 +173,7 @@ void SqliteStorage::AddTowns(const std::vector<Town>& towns) {
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
   for (const Town& t : towns) {
     s.Reset();
-    s.Bind(1, t.name).Bind(2, t.nameKey).Bind(3, ContainsKey(t.asciiName)).Bind(4, t.country);
+    s.Bind(1, t.name).Bind(2, t.nameKey).Bind(3, wire::ContainsKey(t.asciiName)).Bind(4, t.country);
     s.Bind(5, t.latitude).Bind(6, t.longitude).Bind(7, t.population);
     s.Run();
   }

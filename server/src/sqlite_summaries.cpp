@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "name_keys.h"
+#include "kintrail/wire/name_key.h"
 #include "sqlite_storage_parts.h"
 
 namespace kt::server {
@@ -449,7 +449,7 @@ StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
             return;
           }
           add.Reset();
-          add.Bind(1, text).Bind(2, ContainsKey(text));
+          add.Bind(1, text).Bind(2, wire::ContainsKey(text));
           add.Run();
           placeIds[text] = c->LastInsertId();
         });

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "name_keys.h"
+#include "kintrail/wire/name_key.h"
 
 namespace kt::server {
 namespace {
@@ -45,7 +45,7 @@ bool ReadIndexed(const RequestDocument& document, pugi::xml_node list, const cha
 // bear it.
 struct LastName {
   LastName() = default;
-  explicit LastName(std::string text) : name(std::move(text)), key(LastNameKey(name)) {}
+  explicit LastName(std::string text) : name(std::move(text)), key(wire::LastNameKey(name)) {}
   std::string name, key;
 };
 
@@ -132,7 +132,7 @@ std::optional<Summary> ReadSummary(const RequestDocument& document, std::string&
         individual.lastName = name->second.name;
         individual.lastNameKey = name->second.key;
       } else {
-        individual.lastNameKey = LastNameKey("");
+        individual.lastNameKey = wire::LastNameKey("");
       }
       individual.firstNames = document.Value(fn);
       if (individual.xref.size() > limits.maxFieldBytes || individual.firstNames.size() > limits.maxFieldBytes) {
@@ -152,7 +152,7 @@ std::optional<Summary> ReadSummary(const RequestDocument& document, std::string&
         }
         if (*y != 9999) individual.deathYear = static_cast<int>(*y);
       }
-      individual.firstNamesKey = ContainsKey(individual.firstNames);
+      individual.firstNamesKey = wire::ContainsKey(individual.firstNames);
     }
   };
 

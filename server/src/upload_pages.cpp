@@ -5,7 +5,7 @@
 #include <semaphore>
 #include <set>
 
-#include "gunzip.h"
+#include "kintrail/wire/gzip_reader.h"
 #include "pages.h"
 #include "reply_writer.h"
 #include "summary_document.h"
@@ -30,12 +30,12 @@ PageResponse UploadListPage(PageContext& context) {
   auto document = ParseXmlBody(context, error);
   if (!document) return error;
   const pugi::xml_node root = document->Root();
-  if (std::strcmp(root.name(), "gedcoms") != 0) {
+  if (std::strcmp(root.name(), doc::kGedcoms) != 0) {
     return XmlError(errors::kMalformedRequest, "Expected a <gedcoms> document");
   }
   std::vector<Id> named;
-  for (pugi::xml_node gedcom : root.children("gedcom")) {
-    const auto id = RequestDocument::Integer(gedcom, "id");
+  for (pugi::xml_node gedcom : root.children(doc::kGedcom)) {
+    const auto id = RequestDocument::Integer(gedcom, field::kId);
     if (!id) return XmlError(errors::kMalformedRequest, "A <gedcom> element lacks a valid id");
     named.push_back(*id);
   }
@@ -44,23 +44,23 @@ PageResponse UploadListPage(PageContext& context) {
   // Files the client no longer shares are forgotten; identifiers it shares
   // that this account does not have are sent back for the client to forget.
   context.storage.ForgetGedcomsExcept(account, named);
-  ReplyWriter writer("gedcoms");
-  writer.Open("rows");
+  ReplyWriter writer(doc::kGedcoms);
+  writer.Open(doc::kRows);
   std::set<Id> answered;
   for (Id id : named) {
     if (std::find(owned.begin(), owned.end(), id) != owned.end() || !answered.insert(id).second) continue;
     const std::string text = std::to_string(id);
-    writer.Empty("row", {{"gedcomid", text}});
+    writer.Empty(doc::kRow, {{field::kGedcomId, text}});
   }
-  writer.Close("rows");
+  writer.Close(doc::kRows);
   return XmlResponse(writer.Finish());
 }
 
 PageResponse UploadFilePage(PageContext& context) {
   SummarySlot slot;
-  GunzipResult unpacked = Gunzip(context.request.body, context.options.maxDecompressed);
-  if (unpacked.status != GunzipStatus::Ok) {
-    return XmlError(errors::kBadUpload, GunzipStatusText(unpacked.status));
+  wire::GunzipResult unpacked = wire::Gunzip(context.request.body, context.options.maxDecompressed);
+  if (unpacked.status != wire::GunzipStatus::Ok) {
+    return XmlError(errors::kBadUpload, wire::GunzipStatusText(unpacked.status));
   }
   std::string message;
   auto document = RequestDocument::Parse(std::move(unpacked.data), message);
@@ -88,8 +88,8 @@ PageResponse UploadFilePage(PageContext& context) {
   }
   const std::string id = std::to_string(stored.gedcomId);
   const std::string count = std::to_string(summary->individuals.size());
-  ReplyWriter writer("gedcom", {{"gedcomid", id}});
-  writer.Empty("individuals", {{"count", count}});
+  ReplyWriter writer(doc::kGedcom, {{field::kGedcomId, id}});
+  writer.Empty(doc::kIndividuals, {{field::kCount, count}});
   return XmlResponse(writer.Finish());
 }
 

@@ -5,8 +5,7 @@
 #include <map>
 
 #include "client_version.h"
-#include "gunzip.h"
-#include "name_keys.h"
+#include "kintrail/wire/name_key.h"
 #include "packed_coordinate.h"
 #include "reply_writer.h"
 #include "request_document.h"
@@ -16,42 +15,6 @@
 using namespace kt::server;
 using kt::server::testing::Gzip;
 using namespace std::string_literals;
-
-TEST(ServerGunzip, InflatesAndRefusesDamagedInput) {
-  const std::string text(100000, 'x');
-  const std::string gz = Gzip(text);
-  EXPECT_EQ(Gunzip(gz, 1 << 20).data, text);
-  EXPECT_EQ(Gunzip(gz + gz, 1 << 20).data, text + text);  // two members
-
-  struct Case {
-    const char* name;
-    std::string input;
-    size_t limit;
-    GunzipStatus status;
-  };
-  const Case cases[] = {
-      {"truncated", gz.substr(0, gz.size() / 2), 1 << 20, GunzipStatus::Truncated},
-      {"trailer missing", gz.substr(0, gz.size() - 4), 1 << 20, GunzipStatus::Truncated},
-      {"empty", "", 1 << 20, GunzipStatus::Truncated},
-      {"not gzip", "<gedcom id=\"0\"/>", 1 << 20, GunzipStatus::NotGzip},
-      {"garbage after member", gz + "junk", 1 << 20, GunzipStatus::Corrupt},
-      {"over the limit", gz, 99999, GunzipStatus::TooLarge},
-  };
-  for (const Case& c : cases) {
-    const GunzipResult r = Gunzip(c.input, c.limit);
-    EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_TRUE(r.data.empty()) << c.name;
-  }
-}
-
-TEST(ServerGunzip, BombStopsAtTheLimitWithoutInflatingEverything) {
-  // 1 GiB of zeros compresses to about 1 MiB; the limit stops it early.
-  std::string chunk(16 << 20, '\0');
-  std::string bomb;
-  for (int i = 0; i < 64; ++i) bomb += Gzip(chunk);
-  EXPECT_LT(bomb.size(), 2u << 20);
-  EXPECT_EQ(Gunzip(bomb, 32u << 20).status, GunzipStatus::TooLarge);
-}
 
 namespace {
 
@@ -200,9 +163,9 @@ TEST(ServerSummary, LargeSummariesReadAsInOrderWithTheFirstFaultReported) {
       const SummaryIndividual& i = summary->individuals[static_cast<size_t>(k)];
       ASSERT_EQ(i.xref, "I" + std::to_string(k));
       ASSERT_EQ(i.lastName, k % 2 ? "\xC3\x89LIE" : "Dupont");
-      ASSERT_EQ(i.lastNameKey, LastNameKey(i.lastName));
+      ASSERT_EQ(i.lastNameKey, kt::wire::LastNameKey(i.lastName));
       ASSERT_EQ(i.firstNames, "Jos\xC3\xA9 " + std::to_string(k));
-      ASSERT_EQ(i.firstNamesKey, ContainsKey(i.firstNames));
+      ASSERT_EQ(i.firstNamesKey, kt::wire::ContainsKey(i.firstNames));
       ASSERT_EQ(i.birthYear, 1500 + k % 400);
       ASSERT_EQ(i.birthPlace, k % 2 ? "PARIS" : "");
     }
@@ -305,11 +268,3 @@ TEST(ServerClientVersion, ParsesAndOrders) {
   EXPECT_EQ(ClientVersionText(MakeClientVersion(0, 3, 0, 12)), "0.3.0.12");
 }
 
-TEST(ServerNameKeys, IgnoreCaseAndAccents) {
-  EXPECT_EQ(LastNameKey("Dupont"), "DUPONT");
-  EXPECT_EQ(LastNameKey("Müller"), "MULLER");
-  EXPECT_EQ(LastNameKey("Strauß"), "STRAUSS");
-  EXPECT_EQ(ContainsKey("Saint-Étienne"), "SAINT-ETIENNE");
-  EXPECT_EQ(ContainsKey("Île-de-France"), "ILE-DE-FRANCE");  // Î stays in last names, not here
-  EXPECT_EQ(LastNameKey("Île"), "\xC3\x8ELE");
-}

@@ -1,6 +1,9 @@
 #include "familytree.h"
 
+#include "gedcomdate.h"
+#include "gedcomrecord.h"
 #include "rawrecord.h"
+#include "texttable.h"
 
 namespace ktviewer {
 
@@ -135,12 +138,23 @@ QString FamilyTree::ShowIndividual(int32_t indiv) const {
   if (!ind) return {};
   const std::string_view record = ind->gedcomString;
   const QString lineEnd = QStringLiteral("\r\n");
+  if (IsAnswerStub(record)) return Texts().NotInFileLabel + lineEnd;
+  const GedcomLine lines = ReadRecord(record);
   const DisplayName name = document_.NameOf(*ind);
+  auto event = [&](std::string_view tag, std::initializer_list<std::string_view> placeTags) {
+    return DateForReader(document_.RawText(getEventDate(record, 1, tag)), Texts()) +
+           QStringLiteral(" - ") + document_.RawText(getEventPlace(lines, placeTags)).simplified() +
+           lineEnd;
+  };
+  // The library takes a baptism's place for a birth without one, a burial's
+  // for a death; the box does as well.
   return u' ' + name.surname + lineEnd + name.givenNames + lineEnd +
-         document_.RawText(getEventDate(record, 1, "BIRT")) + QStringLiteral(" - ") +
-         ProperCase(FromWinnowText(ind->birthPlace)) + lineEnd +
-         document_.RawText(getEventDate(record, 1, "DEAT")) + QStringLiteral(" - ") +
-         ProperCase(FromWinnowText(ind->deathPlace)) + lineEnd;
+         event("BIRT", {"BIRT", "BAPM", "CHR"}) + event("DEAT", {"DEAT", "BURI"});
+}
+
+bool FamilyTree::IsOutsideFile(int32_t indiv) const {
+  const IndividualPtr ind = indiv >= 0 ? document_.Individual(indiv) : nullptr;
+  return ind && IsAnswerStub(ind->gedcomString);
 }
 
 QString FamilyTree::UnionCounterText() const {

@@ -55,8 +55,12 @@ class FamilyTree {
 
   // Summary text of an individual for a box: four lines, each ending in CR
   // LF (surname and given names as the file writes them, birth date - place,
-  // death date - place); empty for -1.
+  // death date - place, the date in the viewer's language and the place as
+  // written); empty for -1; the "not in this file" text for a stub.
   QString ShowIndividual(int32_t indiv) const;
+  // Whether the individual is a stub of an extract: named by the answer's
+  // families but outside it (the box says "not in this file").
+  bool IsOutsideFile(int32_t indiv) const;
   // "Union 2/3".
   QString UnionCounterText() const;
 

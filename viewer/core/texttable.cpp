@@ -89,6 +89,61 @@ void SetEnglishTexts(TextTable& t) {
       "exchange data easily between different software.");
   t.PresentsLine = QStringLiteral("Orvane presents");
   t.PlatformText = QStringLiteral("for Windows");
+
+  t.LocaleName = QStringLiteral("en_US");
+  t.DateAbout = QStringLiteral("about %1");
+  t.DateCalculated = QStringLiteral("calculated %1");
+  t.DateEstimated = QStringLiteral("estimated %1");
+  t.DateBefore = QStringLiteral("before %1");
+  t.DateAfter = QStringLiteral("after %1");
+  t.DateBetween = QStringLiteral("between %1 and %2");
+  t.DateFrom = QStringLiteral("from %1");
+  t.DateTo = QStringLiteral("to %1");
+  t.DateFromTo = QStringLiteral("from %1 to %2");
+  t.DateBeforeChrist = QStringLiteral(" BC");
+
+  t.NotInFileLabel = QStringLiteral("Not in this file");
+  t.NotInFileTooltip = QStringLiteral(
+      "This person is named in the file but their data is not in it (outside the answer you "
+      "received)");
+
+  t.MenuBack = QStringLiteral("&Back");
+  t.MenuForward = QStringLiteral("F&orward");
+  t.MenuFind = QStringLiteral("Fin&d a person...");
+  t.MenuFather = QStringLiteral("To the fa&ther");
+  t.MenuMother = QStringLiteral("To the &mother");
+  t.MenuSpouse = QStringLiteral("To the &spouse");
+  t.MenuFirstChild = QStringLiteral("To the first &child");
+  t.SearchPlaceholder = QStringLiteral("Search a name");
+
+  t.DialogOpenButton = QStringLiteral("&Open");
+  t.DialogSaveButton = QStringLiteral("&Save");
+  t.DialogCancelButton = QStringLiteral("Cancel");
+  t.DialogFileNameLabel = QStringLiteral("File &name:");
+  t.DialogFileTypeLabel = QStringLiteral("Files of type:");
+  t.DialogLookInLabel = QStringLiteral("Look in:");
+
+  t.PageNames = QStringLiteral("Names");
+  t.PageEvents = QStringLiteral("Events");
+  t.PageFamilies = QStringLiteral("Families");
+  t.PageParents = QStringLiteral("Parents");
+  t.PageSpouse = QStringLiteral("Spouse");
+  t.PageChildren = QStringLiteral("Children");
+  t.PageNotes = QStringLiteral("Notes");
+  t.PageSources = QStringLiteral("Sources");
+  t.PageShowRaw = QStringLiteral("Show the GEDCOM lines");
+  t.PageHideRaw = QStringLiteral("Hide the GEDCOM lines");
+  t.PageUnknownPerson = QStringLiteral("(unknown)");
+  t.EventNames = {{"BIRT", "Birth"}, {"CHR", "Christening"}, {"BAPM", "Baptism"},
+                  {"DEAT", "Death"}, {"BURI", "Burial"}, {"CREM", "Cremation"},
+                  {"MARR", "Marriage"}, {"DIV", "Divorce"}, {"ENGA", "Engagement"},
+                  {"MARB", "Marriage banns"}, {"MARC", "Marriage contract"},
+                  {"OCCU", "Occupation"}, {"RESI", "Residence"}, {"TITL", "Title"},
+                  {"EDUC", "Education"}, {"RELI", "Religion"}, {"NATI", "Nationality"},
+                  {"CONF", "Confirmation"}, {"ADOP", "Adoption"}, {"EMIG", "Emigration"},
+                  {"IMMI", "Immigration"}, {"NATU", "Naturalisation"}, {"CENS", "Census"},
+                  {"PROB", "Probate"}, {"WILL", "Will"}, {"GRAD", "Graduation"},
+                  {"RETI", "Retirement"}, {"EVEN", "Event"}, {"FACT", "Fact"}};
 }
 
 void SetFrenchTexts(TextTable& t) {
@@ -136,7 +191,7 @@ void SetFrenchTexts(TextTable& t) {
   t.MsgSysInfoUnavailable =
       QStringLiteral("Les informations système ne sont pas disponibles actuellement");
   t.OpenDialogTitle =
-      QStringLiteral("Sélectionnez le fichier GEDCOM (fichier génélaogique) à ouvrir");
+      QStringLiteral("Sélectionnez le fichier GEDCOM (fichier généalogique) à ouvrir");
   t.SaveDialogTitle = QStringLiteral("Indiquez un nom de fichier pour l'enregistrement");
   t.ProgressCaption = QStringLiteral("Progression...");
   t.LoadingFilePrefix = QStringLiteral("Lecture du fichier ");
@@ -168,6 +223,61 @@ void SetFrenchTexts(TextTable& t) {
       "entre la quasi-totalité des logiciels de généalogie.");
   t.PresentsLine = QStringLiteral("Orvane présente");
   t.PlatformText = QStringLiteral("pour Windows");
+
+  t.LocaleName = QStringLiteral("fr_FR");
+  t.DateAbout = QStringLiteral("vers %1");
+  t.DateCalculated = QStringLiteral("calculé %1");
+  t.DateEstimated = QStringLiteral("estimé %1");
+  t.DateBefore = QStringLiteral("avant %1");
+  t.DateAfter = QStringLiteral("après %1");
+  t.DateBetween = QStringLiteral("entre %1 et %2");
+  t.DateFrom = QStringLiteral("depuis %1");
+  t.DateTo = QStringLiteral("jusqu'à %1");
+  t.DateFromTo = QStringLiteral("de %1 à %2");
+  t.DateBeforeChrist = QStringLiteral(" av. J.-C.");
+
+  t.NotInFileLabel = QStringLiteral("Absent de ce fichier");
+  t.NotInFileTooltip = QStringLiteral(
+      "Cette personne est citée dans le fichier mais ses données n'y sont pas (hors de la "
+      "réponse reçue)");
+
+  t.MenuBack = QStringLiteral("Pré&cédent");
+  t.MenuForward = QStringLiteral("&Suivant");
+  t.MenuFind = QStringLiteral("&Chercher une personne...");
+  t.MenuFather = QStringLiteral("Vers le p&ère");
+  t.MenuMother = QStringLiteral("Vers la &mère");
+  t.MenuSpouse = QStringLiteral("Vers le c&onjoint");
+  t.MenuFirstChild = QStringLiteral("Vers le premier &enfant");
+  t.SearchPlaceholder = QStringLiteral("Chercher un nom");
+
+  t.DialogOpenButton = QStringLiteral("&Ouvrir");
+  t.DialogSaveButton = QStringLiteral("&Enregistrer");
+  t.DialogCancelButton = QStringLiteral("Annuler");
+  t.DialogFileNameLabel = QStringLiteral("&Nom du fichier :");
+  t.DialogFileTypeLabel = QStringLiteral("Type de fichier :");
+  t.DialogLookInLabel = QStringLiteral("Dossier :");
+
+  t.PageNames = QStringLiteral("Noms");
+  t.PageEvents = QStringLiteral("Evénements");
+  t.PageFamilies = QStringLiteral("Familles");
+  t.PageParents = QStringLiteral("Parents");
+  t.PageSpouse = QStringLiteral("Conjoint");
+  t.PageChildren = QStringLiteral("Enfants");
+  t.PageNotes = QStringLiteral("Notes");
+  t.PageSources = QStringLiteral("Sources");
+  t.PageShowRaw = QStringLiteral("Voir les lignes GEDCOM");
+  t.PageHideRaw = QStringLiteral("Cacher les lignes GEDCOM");
+  t.PageUnknownPerson = QStringLiteral("(inconnu)");
+  t.EventNames = {{"BIRT", "Naissance"}, {"CHR", "Baptême"}, {"BAPM", "Baptême"},
+                  {"DEAT", "Décès"}, {"BURI", "Inhumation"}, {"CREM", "Crémation"},
+                  {"MARR", "Mariage"}, {"DIV", "Divorce"}, {"ENGA", "Fiançailles"},
+                  {"MARB", "Bans de mariage"}, {"MARC", "Contrat de mariage"},
+                  {"OCCU", "Profession"}, {"RESI", "Résidence"}, {"TITL", "Titre"},
+                  {"EDUC", "Etudes"}, {"RELI", "Religion"}, {"NATI", "Nationalité"},
+                  {"CONF", "Confirmation"}, {"ADOP", "Adoption"}, {"EMIG", "Emigration"},
+                  {"IMMI", "Immigration"}, {"NATU", "Naturalisation"}, {"CENS", "Recensement"},
+                  {"PROB", "Homologation"}, {"WILL", "Testament"}, {"GRAD", "Diplôme"},
+                  {"RETI", "Retraite"}, {"EVEN", "Evénement"}, {"FACT", "Fait"}};
 }
 
 }  // namespace

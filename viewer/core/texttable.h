@@ -1,6 +1,7 @@
 #pragma once
 // The viewer's program-wide text table: every caption, tooltip and message of
 // its windows, filled for the chosen language by SetLanguageTexts.
+#include <QMap>
 #include <QString>
 #include <array>
 
@@ -75,6 +76,57 @@ struct TextTable {
   QString SplashCloseCaption;
   QString PlatformText;
   QString NoticeText;
+
+  // Dates for a reader: the locale whose month names are used ("en_US",
+  // "fr_FR") and the words around a date; %1 and %2 are the dates.
+  QString LocaleName;
+  QString DateAbout;
+  QString DateCalculated;
+  QString DateEstimated;
+  QString DateBefore;
+  QString DateAfter;
+  QString DateBetween;
+  QString DateFrom;
+  QString DateTo;
+  QString DateFromTo;
+  QString DateBeforeChrist;  // appended to the year
+
+  // A person an answer names without holding their record.
+  QString NotInFileLabel;
+  QString NotInFileTooltip;
+
+  // History, keys and finding a person.
+  QString MenuBack;
+  QString MenuForward;
+  QString MenuFind;
+  QString MenuFather;
+  QString MenuMother;
+  QString MenuSpouse;
+  QString MenuFirstChild;
+  QString SearchPlaceholder;
+
+  // File dialogs' own buttons and labels.
+  QString DialogOpenButton;
+  QString DialogSaveButton;
+  QString DialogCancelButton;
+  QString DialogFileNameLabel;
+  QString DialogFileTypeLabel;
+  QString DialogLookInLabel;
+
+  // The person page.
+  QString PageNames;
+  QString PageEvents;
+  QString PageFamilies;
+  QString PageParents;
+  QString PageSpouse;
+  QString PageChildren;
+  QString PageNotes;
+  QString PageSources;
+  QString PageShowRaw;
+  QString PageHideRaw;
+  QString PageUnknownPerson;
+  // Event and attribute names by GEDCOM tag; a tag missing here is shown as is.
+  QMap<QString, QString> EventNames;
 };
 
 // The program-wide table; every entry is empty until SetLanguageTexts runs.

@@ -18,11 +18,13 @@ TreeLayout::TreeLayout(QSize client) {
   const int spareWidth = std::max(0, client.width() - kDesignWidth);
   extra_ = spareWidth / kColumns;
   left_ = (spareWidth - kColumns * extra_) / 2;
-  const int spareHeight = std::max(0, client.height() - kDesignHeight);
-  // The tree proper ends above the band; it grows up to twice its height.
+  // Negative on a screen too small for the designed height.
+  const int spareHeight = client.height() - kDesignHeight;
+  // The tree proper ends above the band; it grows up to twice its height
+  // and shrinks down to four fifths, where the boxes still hold four lines.
   constexpr int kTreeHeight = kDesignHeight - 20;
-  scaleY_ = std::min(2.0, 1.0 + static_cast<double>(spareHeight) / kTreeHeight);
-  top_ = static_cast<int>((spareHeight - (scaleY_ - 1) * kTreeHeight) / 2);
+  scaleY_ = std::clamp(1.0 + static_cast<double>(spareHeight) / kTreeHeight, 0.8, 2.0);
+  top_ = std::max(0, static_cast<int>((spareHeight - (scaleY_ - 1) * kTreeHeight) / 2));
   bottom_ = spareHeight;
 }
 
@@ -86,6 +88,14 @@ QRect TreeLayout::BottomAnchored(QRect design) const {
   const int centre = MapX(design.x() + design.width() / 2.0);
   return {centre - static_cast<int>(std::lround(design.width() / 2.0)), design.y() + bottom_,
           design.width(), design.height()};
+}
+
+QRect FitIntoScreen(QRect frame, QRect freeArea) {
+  const int width = std::min(frame.width(), freeArea.width());
+  const int height = std::min(frame.height(), freeArea.height());
+  const int left = std::clamp(frame.left(), freeArea.left(), freeArea.right() + 1 - width);
+  const int top = std::clamp(frame.top(), freeArea.top(), freeArea.bottom() + 1 - height);
+  return {left, top, width, height};
 }
 
 }  // namespace ktviewer

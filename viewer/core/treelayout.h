@@ -2,7 +2,8 @@
 // Where the main window's controls go in a client area of any size. The
 // designed positions are those of a 782 x 506 client area; a wider window
 // shares its extra width among the four columns of boxes, a taller one
-// makes the boxes taller (up to twice) and centres the tree in what is left;
+// makes the boxes taller (up to twice) and centres the tree in what is left,
+// a lower one (a small screen, a large scale) makes them lower (down to 4/5);
 // the pictures stay in the bottom corner above the band.
 #include <QRect>
 #include <QSize>
@@ -42,5 +43,10 @@ class TreeLayout {
   double scaleY_ = 1;
   int bottom_ = 0;
 };
+
+// Where a window's outer rectangle (title bar and borders included) goes so
+// that it fits the screen's free area: its size stays when it fits, else it
+// gets smaller; it is moved inside the area.
+QRect FitIntoScreen(QRect frame, QRect freeArea);
 
 }  // namespace ktviewer

@@ -172,15 +172,22 @@ namespace {
 
 constexpr int64_t kMaxNoteBytes = 1 << 20;
 
-bool IsNoteRecordLine(const QByteArray& line, QByteArray* id) {
-  // "0 @N1@ NOTE" with or without text after it.
+// "0 @N1@ NOTE text" or "0 @S1@ SOUR": a record other than an individual or
+// a family, which the library does not keep; `tag` gets its tag.
+bool IsOtherRecordLine(const QByteArray& line, QByteArray* id, QByteArray* tag) {
   if (!line.startsWith("0 @")) return false;
   const qsizetype close = line.indexOf('@', 3);
-  if (close < 0) return false;
-  const QByteArray rest = line.mid(close + 1);
-  if (rest != " NOTE" && !rest.startsWith(" NOTE ")) return false;
+  if (close < 0 || close + 1 >= line.size() || line[close + 1] != ' ') return false;
+  const qsizetype tagEnd = line.indexOf(' ', close + 2);
+  *tag = line.mid(close + 2, tagEnd < 0 ? -1 : tagEnd - close - 2).toUpper();
+  if (tag->isEmpty() || *tag == "INDI" || *tag == "FAM") return false;
   *id = line.mid(3, close - 3).toUpper();
   return true;
+}
+
+bool IsNoteRecordLine(const QByteArray& line, QByteArray* id) {
+  QByteArray tag;
+  return IsOtherRecordLine(line, id, &tag) && tag == "NOTE";
 }
 
 QByteArray TrimmedLine(QByteArray line) {
@@ -190,23 +197,29 @@ QByteArray TrimmedLine(QByteArray line) {
 
 }  // namespace
 
-std::optional<std::string> ViewerDocument::NoteText(const std::string& id) const {
-  if (currentFileName_.isEmpty()) return std::nullopt;
-  QFile file(currentFileName_);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+bool ViewerDocument::SeekOtherRecord(QFile& file, const std::string& id) const {
+  if (currentFileName_.isEmpty()) return false;
+  file.setFileName(currentFileName_);
+  if (!file.open(QIODevice::ReadOnly)) return false;
   if (!noteOffsets_) {
     noteOffsets_.emplace();
-    QByteArray noteId;
+    QByteArray recordId, tag;
     while (!file.atEnd()) {
       const int64_t offset = file.pos();
       const QByteArray line = TrimmedLine(file.readLine(64 * 1024));
-      if (IsNoteRecordLine(line, &noteId)) noteOffsets_->emplace(noteId.toStdString(), offset);
+      if (IsOtherRecordLine(line, &recordId, &tag))
+        noteOffsets_->emplace(recordId.toStdString(), offset);
     }
   }
   std::string key = id;
   for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const auto found = noteOffsets_->find(key);
-  if (found == noteOffsets_->end() || !file.seek(found->second)) return std::nullopt;
+  return found != noteOffsets_->end() && file.seek(found->second);
+}
+
+std::optional<std::string> ViewerDocument::NoteText(const std::string& id) const {
+  QFile file;
+  if (!SeekOtherRecord(file, id)) return std::nullopt;
   QByteArray noteId;
   const QByteArray first = TrimmedLine(file.readLine(64 * 1024));
   if (!IsNoteRecordLine(first, &noteId)) return std::nullopt;  // the file changed since
@@ -223,6 +236,22 @@ std::optional<std::string> ViewerDocument::NoteText(const std::string& id) const
       text += value.toStdString();
   }
   return text;
+}
+
+std::optional<std::string> ViewerDocument::OtherRecord(const std::string& id) const {
+  QFile file;
+  if (!SeekOtherRecord(file, id)) return std::nullopt;
+  QByteArray recordId, tag;
+  QByteArray line = TrimmedLine(file.readLine(64 * 1024));
+  if (!IsOtherRecordLine(line, &recordId, &tag)) return std::nullopt;
+  std::string record;
+  while (static_cast<int64_t>(record.size()) < kMaxNoteBytes) {
+    record += line.toStdString() + "\r\n";
+    if (file.atEnd()) break;
+    line = TrimmedLine(file.readLine(64 * 1024));
+    if (line.startsWith("0 ") || line.startsWith("0\t")) break;
+  }
+  return record;
 }
 
 bool LooksLikeGedcom(std::string_view head) {

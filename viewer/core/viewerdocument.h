@@ -2,6 +2,7 @@
 // The viewer's document: one analysis object of the GEDCOM library, the
 // counts of the loaded file and its path. Loading goes through here only, so
 // the windows never talk to the library themselves.
+#include <QFile>
 #include <QString>
 #include <cstdint>
 #include <map>
@@ -91,9 +92,15 @@ class ViewerDocument {
   // joined by line feeds), or nothing. The file's notes are indexed on first
   // use.
   std::optional<std::string> NoteText(const std::string& id) const;
+  // The raw lines (CR LF ends, bytes as in the file) of the loaded file's
+  // record `id` when it is neither an individual nor a family (a source, a
+  // note, a repository), or nothing.
+  std::optional<std::string> OtherRecord(const std::string& id) const;
 
  private:
   class EventSink;
+  // Opens the loaded file at the first line of record `id`.
+  bool SeekOtherRecord(QFile& file, const std::string& id) const;
   std::shared_ptr<kt::winnow::WinnowGEDCOM> winnow_;
   uint32_t sinkCookie_ = 0;
   std::unique_ptr<EventSink> sink_;
@@ -102,7 +109,8 @@ class ViewerDocument {
   int32_t individualNumber_ = 0;
   int32_t unionNumber_ = 0;
   QString currentFileName_;
-  // Offsets of the NOTE records of the loaded file, built on first use.
+  // Offsets of the records other than individuals and families of the
+  // loaded file, built on first use.
   mutable std::optional<std::map<std::string, int64_t>> noteOffsets_;
 };
 

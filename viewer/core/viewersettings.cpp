@@ -1,5 +1,6 @@
 #include "viewersettings.h"
 
+#include <QDir>
 #include <QSettings>
 #include <algorithm>
 
@@ -36,11 +37,11 @@ void ViewerSettings::SetLanguage(int languageIndex) {
 }
 
 QString ViewerSettings::GedPath() {
-  const QString folder =
-      Store()
-          .value(QStringLiteral("path/gedpath"), QString::fromStdString(kt::ProgramFolder()))
-          .toString();
-  return WithTrailingSlash(folder.isEmpty() ? QString::fromStdString(kt::ProgramFolder()) : folder);
+  // The folder of the last file opened; the home folder at first, or when
+  // that folder is gone (the program's own folder holds no user's file).
+  const QString folder = Store().value(QStringLiteral("path/gedpath")).toString();
+  if (folder.isEmpty() || !QDir(folder).exists()) return WithTrailingSlash(QDir::homePath());
+  return WithTrailingSlash(folder);
 }
 
 void ViewerSettings::SetGedPath(const QString& folder) {

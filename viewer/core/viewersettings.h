@@ -15,7 +15,8 @@ class ViewerSettings {
   static int Language(int lastLanguage = 1);
   static void SetLanguage(int languageIndex);
 
-  // "path"/"gedpath" with a trailing '/'; the program folder when absent.
+  // "path"/"gedpath" with a trailing '/'; the home folder when absent or
+  // when that folder no longer exists.
   static QString GedPath();
   static void SetGedPath(const QString& folder);
 

@@ -15,6 +15,7 @@ namespace ktviewer {
 namespace {
 
 constexpr int kSortKeyRole = Qt::UserRole + 1;
+constexpr int kSearchKeyRole = Qt::UserRole + 2;
 
 // An entry shows the names as written and is ordered by the folded ones.
 class ListEntry : public QListWidgetItem {
@@ -32,6 +33,9 @@ FListIndivs::FListIndivs(const ViewerDocument& document, PickHandler pick, QWidg
   setObjectName(QStringLiteral("FListIndivs"));
   setModal(false);
   setAttribute(Qt::WA_DeleteOnClose);
+  ESearch = new QLineEdit(this);
+  ESearch->setObjectName(QStringLiteral("ESearch"));
+  ESearch->setClearButtonEnabled(true);
   LIndivs = new QListWidget(this);
   LIndivs->setObjectName(QStringLiteral("LIndivs"));
   LIndivs->setSortingEnabled(true);
@@ -53,13 +57,14 @@ FListIndivs::FListIndivs(const ViewerDocument& document, PickHandler pick, QWidg
   layout->setContentsMargins(8, 8, 8, 8);
   layout->setHorizontalSpacing(8);
   layout->setVerticalSpacing(3);
-  layout->addWidget(LIndivs, 0, 0, 1, 2);
-  layout->addWidget(LNumOfIndiv, 1, 0);
-  layout->addWidget(Combo1, 1, 1, Qt::AlignRight);
-  layout->addWidget(LNumOfUnion, 2, 0, 1, 2);
-  layout->addWidget(BSeeIndiv, 3, 0, Qt::AlignLeft);
-  layout->addWidget(BClose, 3, 1, Qt::AlignRight);
-  layout->setRowStretch(0, 1);
+  layout->addWidget(ESearch, 0, 0, 1, 2);
+  layout->addWidget(LIndivs, 1, 0, 1, 2);
+  layout->addWidget(LNumOfIndiv, 2, 0);
+  layout->addWidget(Combo1, 2, 1, Qt::AlignRight);
+  layout->addWidget(LNumOfUnion, 3, 0, 1, 2);
+  layout->addWidget(BSeeIndiv, 4, 0, Qt::AlignLeft);
+  layout->addWidget(BClose, 4, 1, Qt::AlignRight);
+  layout->setRowStretch(1, 1);
   BSeeIndiv->setMinimumWidth(129);
   BClose->setMinimumWidth(89);
   setSizeGripEnabled(true);
@@ -71,6 +76,16 @@ FListIndivs::FListIndivs(const ViewerDocument& document, PickHandler pick, QWidg
   connect(LIndivs, &QListWidget::itemDoubleClicked, this, &FListIndivs::LIndivsDblClick);
   connect(BSeeIndiv, &QPushButton::clicked, this, &FListIndivs::BSeeIndivClick);
   connect(BClose, &QPushButton::clicked, this, &FListIndivs::BCloseClick);
+  connect(ESearch, &QLineEdit::textChanged, this, &FListIndivs::ApplySearch);
+  // Enter in the search box picks the first entry left.
+  connect(ESearch, &QLineEdit::returnPressed, this, [this] {
+    for (int row = 0; row < LIndivs->count(); ++row)
+      if (!LIndivs->item(row)->isHidden()) {
+        LIndivs->setCurrentRow(row);
+        BSeeIndivClick();
+        return;
+      }
+  });
   FillList(0);
 }
 
@@ -78,6 +93,24 @@ void FListIndivs::InitListCaptions() {
   setWindowTitle(Texts().ListCaption);
   BSeeIndiv->setText(Texts().ListPickCaption);
   BClose->setText(Texts().ListCloseCaption);
+  ESearch->setPlaceholderText(Texts().SearchPlaceholder);
+}
+
+void FListIndivs::FocusSearch() {
+  ESearch->setFocus(Qt::ShortcutFocusReason);
+  ESearch->selectAll();
+}
+
+void FListIndivs::ApplySearch() {
+  const QStringList words = FoldedSearchWords(ESearch->text());
+  QListWidgetItem* firstShown = nullptr;
+  for (int row = 0; row < LIndivs->count(); ++row) {
+    QListWidgetItem* entry = LIndivs->item(row);
+    const bool shown = MatchesSearch(entry->data(kSearchKeyRole).toString(), words);
+    entry->setHidden(!shown);
+    if (shown && !firstShown) firstShown = entry;
+  }
+  if (firstShown) LIndivs->scrollToItem(firstShown);
 }
 
 void FListIndivs::Combo1Click(int index) {
@@ -123,6 +156,7 @@ void FListIndivs::FillList(int indexForFirstLetter) {
         auto* entry = new ListEntry(ListEntryText(document_, *individual));
         entry->setData(Qt::UserRole, i);
         entry->setData(kSortKeyRole, ListSortKey(*individual));
+        entry->setData(kSearchKeyRole, SearchKey(*individual));
         LIndivs->addItem(entry);
       }
     }
@@ -131,6 +165,7 @@ void FListIndivs::FillList(int indexForFirstLetter) {
   }
   QApplication::restoreOverrideCursor();
   if (!self || generation != fillGeneration_) return;
+  if (!ESearch->text().isEmpty()) ApplySearch();
   LIndivs->setVisible(true);
 }
 

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <functional>
@@ -22,6 +23,8 @@ class FListIndivs : public QDialog {
   // Lists group `indexForFirstLetter` of the letter groups (0 is "all").
   void FillList(int indexForFirstLetter);
 
+  // Filters the listed entries as one types, within the letter group.
+  QLineEdit* ESearch;
   QListWidget* LIndivs;
   QComboBox* Combo1;
   QLabel* LNumOfIndiv;
@@ -30,6 +33,10 @@ class FListIndivs : public QDialog {
   QPushButton* BClose;
 
   void BSeeIndivClick();
+  // Ctrl+F in the main window: the search box takes the keys.
+  void FocusSearch();
+  // Hides the entries the search box's words do not match.
+  void ApplySearch();
 
  private:
   void Combo1Click(int index);

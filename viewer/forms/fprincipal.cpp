@@ -5,12 +5,17 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+#include <QTranslator>
 
 #include "commandline.h"
 #include "deliveredfiles.h"
 #include "finfosviewer.h"
 #include "flistindivs.h"
+#include "fpersonpage.h"
 #include "fprogress.h"
 #include "frmabout.h"
 #include "frmsplash.h"
@@ -51,6 +56,25 @@ struct WaitCursor {
 };
 
 }  // namespace
+
+static void InstallToolkitTranslation(int languageIndex) {
+  // The toolkit's own texts (the file dialog's menus and tooltips) where
+  // its translations are installed; the viewer's own labels cover the rest.
+  static QTranslator* installed = nullptr;
+  if (installed) {
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
+    installed = nullptr;
+  }
+  if (languageIndex != kFrench) return;
+  auto* translator = new QTranslator;
+  if (translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      QCoreApplication::installTranslator(translator)) {
+    installed = translator;
+  } else {
+    delete translator;
+  }
+}
 
 void FPrincipal::SetSplashRunnerForTests(std::function<void()> runner) {
   SplashRunner() = std::move(runner);
@@ -149,12 +173,35 @@ void FPrincipal::BuildMenus() {
   MFile = menuBar()->addMenu(QString());
   MFile->setObjectName(QStringLiteral("MFile"));
   MOpen = action(MFile, QStringLiteral("MOpen"), &FPrincipal::MOpenClick);
+  MOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   MSaveAs = action(MFile, QStringLiteral("MSaveAs"), &FPrincipal::MSaveAsClick);
+  MSaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  MFile->addSeparator();
   MQuit = action(MFile, QStringLiteral("MQuit"), &FPrincipal::MQuitClick);
+  MQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   MEdit = menuBar()->addMenu(QString());
   MEdit->setObjectName(QStringLiteral("MEdit"));
+  MBack = action(MEdit, QStringLiteral("MBack"), &FPrincipal::MBackClick);
+  MBack->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+  MForward = action(MEdit, QStringLiteral("MForward"), &FPrincipal::MForwardClick);
+  MForward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+  MEdit->addSeparator();
+  // The arrows follow the tree's drawing: the father above, the mother on
+  // the parents' side, the spouse below, the children on the left.
+  MFather = action(MEdit, QStringLiteral("MFather"), &FPrincipal::MFatherClick);
+  MFather->setShortcut(QKeySequence(Qt::Key_Up));
+  MMother = action(MEdit, QStringLiteral("MMother"), &FPrincipal::MMotherClick);
+  MMother->setShortcut(QKeySequence(Qt::Key_Right));
+  MSpouse = action(MEdit, QStringLiteral("MSpouse"), &FPrincipal::MSpouseClick);
+  MSpouse->setShortcut(QKeySequence(Qt::Key_Down));
+  MFirstChild = action(MEdit, QStringLiteral("MFirstChild"), &FPrincipal::MFirstChildClick);
+  MFirstChild->setShortcut(QKeySequence(Qt::Key_Left));
+  MEdit->addSeparator();
   MFirstIndiv = action(MEdit, QStringLiteral("MFirstIndiv"), &FPrincipal::MFirstIndivClick);
   MListIndivs = action(MEdit, QStringLiteral("MListIndivs"), &FPrincipal::MListIndivsClick);
+  MFind = action(MEdit, QStringLiteral("MFind"), &FPrincipal::MFindClick);
+  MFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  UpdateHistoryCommands();
   MLanguage = menuBar()->addMenu(QString());
   MLanguage->setObjectName(QStringLiteral("MLanguage"));
   for (int i = 0; i < 2; ++i) {
@@ -216,15 +263,16 @@ void FPrincipal::InitControlPosition() {
   fixed(LprevnextSpouse, 256, 266, 101, 19);
   fixed(BprevnextSpouse[1], 356, 266, 31, 21);
   fixed(BinfoUnion, 226, 376, 161, 26);
-  fixed(Botherchildren, 30, 480, 121, 21);
+  // Under the union's buttons, where it crosses neither a child's box nor
+  // the bottom band, and wide enough for its text in either language.
+  fixed(Botherchildren, 226, 412, 161, 24);
   Image1->setGeometry(layout.BottomAnchored(QRect(600, 421, 180, 63)));
   Image2->setGeometry(layout.BottomAnchored(QRect(600, 490, 182, 16)));
   KeepBottomBand();
   PlaceChildrenLine();
-  // The band lies under the pictures and the "other children" button.
+  // The band lies under the pictures.
   SBottom->lower();
   Image2->raise();
-  Botherchildren->raise();
 }
 
 void FPrincipal::KeepBottomBand() {
@@ -242,6 +290,7 @@ void FPrincipal::Start(const QString& commandLine) {
   for (int i = 0; i < static_cast<int>(MLang.size()); ++i)
     MLang[i]->setChecked(i == languageIndex_);
   SetLanguageTexts(languageIndex_);
+  InstallToolkitTranslation(languageIndex_);
   InitCaptions();
   InitControlPosition();
   // The menu bar's height is known once its titles are set.
@@ -253,17 +302,29 @@ void FPrincipal::Start(const QString& commandLine) {
   for (TreeBox* child : LChildren) child->setCursor(select);
 
   setWindowTitle(Texts().AppTitle);
-  if (commandLine.isEmpty()) {
-    if (SplashRunner()) {
-      SplashRunner()();
-    } else {
-      frmSplash splash;
-      RunModal(splash);
-    }
-  }
   dialogFolder_ = ViewerSettings::GedPath();
   InitLabels();
   show();
+  FitScreen();
+  // The window manager gives the frame's size once the window is mapped.
+  QTimer::singleShot(300, this, &FPrincipal::FitScreen);
+  if (commandLine.isEmpty()) {
+    // The splash greets a start without a file; it blocks nothing: the
+    // window works under it, and the first click or key closes it.
+    if (SplashRunner()) {
+      SplashRunner()();
+    } else {
+      auto* splash = new frmSplash(this);
+      splash->setModal(false);
+      // Keys go to the window (Ctrl+O works at once); its filter closes the splash.
+      splash->setAttribute(Qt::WA_ShowWithoutActivating);
+      splash->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+      connect(splash, &QDialog::finished, splash, &QObject::deleteLater);
+      splash_ = splash;
+      qApp->installEventFilter(this);
+      splash->show();
+    }
+  }
 
   if (!commandLine.isEmpty()) {
     bool loaded = false;
@@ -278,6 +339,32 @@ void FPrincipal::Start(const QString& commandLine) {
     }
     if (!loaded) MOpenClick();
   }
+}
+
+void FPrincipal::FitScreen() {
+  const QScreen* shown = screen();
+  if (!shown || isMaximized() || isFullScreen()) return;
+  // Before the window manager has framed the window, a title bar's worth.
+  QSize margins = frameGeometry().size() - size();
+  if (margins.height() <= 0) margins.setHeight(32);
+  margins.setWidth(std::max(0, margins.width()));
+  const QRect frame(frameGeometry().topLeft(), size() + margins);
+  const QRect fits = FitIntoScreen(frame, shown->availableGeometry());
+  if (fits.size() != frame.size()) resize(fits.size() - margins);
+  if (fits.topLeft() != frame.topLeft()) move(fits.topLeft());
+}
+
+void FPrincipal::CloseSplash() {
+  qApp->removeEventFilter(this);
+  if (splash_) splash_->close();
+}
+
+bool FPrincipal::eventFilter(QObject* watched, QEvent* event) {
+  if (splash_ && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window() == this) CloseSplash();
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 bool FPrincipal::LoadGedcomFile(const QString& fileName) {
@@ -299,6 +386,7 @@ bool FPrincipal::LoadGedcomFile(const QString& fileName) {
   }
   if (!loaded) return false;
   tree_.Reset();
+  history_.Clear();
   SetInfos(0);
   setWindowTitle(Texts().AppTitle + u' ' + document_.currentFileName());
   return true;
@@ -308,17 +396,24 @@ void FPrincipal::SetInfos(int32_t indiv) {
   if (document_.IndividualCount() > 0 && indiv >= 0) {
     WaitCursor wait;
     const TreeResult result = tree_.SetInfos(indiv);
-    if (result == TreeResult::Done) ShowTree();
+    if (result == TreeResult::Done) Moved();
     return;
   }
   Answer(tree_.SetInfos(indiv));
 }
 
+void FPrincipal::ShowBox(TreeBox* box, FilledShape* frame, int32_t indiv) {
+  const bool outside = tree_.IsOutsideFile(indiv);
+  box->SetOutsideFile(outside, Texts().NotInFileTooltip);
+  box->SetBoxText(tree_.ShowIndividual(indiv));
+  frame->SetColours(outside ? QColor(245, 245, 245) : QColor(Qt::white),
+                    outside ? QColor(160, 160, 160) : kFrameBorder);
+}
+
 void FPrincipal::ShowTree() {
-  for (int k = 0; k < kShownAncestors; ++k)
-    LIndiv[k]->SetBoxText(tree_.ShowIndividual(tree_.ascendants()[k]));
+  for (int k = 0; k < kShownAncestors; ++k) ShowBox(LIndiv[k], SlblBG[k], tree_.ascendants()[k]);
   BInfoIndiv->setVisible(tree_.hasPrimary());
-  LSpouse->SetBoxText(tree_.ShowIndividual(tree_.spouseShown()));
+  ShowBox(LSpouse, SlblBG[7], tree_.spouseShown());
   ShowChildPlaces();
   BinfoUnion->setVisible(tree_.unionInfoVisible());
   const bool navigator = tree_.unionNavigatorVisible();
@@ -331,10 +426,14 @@ void FPrincipal::ShowTree() {
 void FPrincipal::ShowChildPlaces() {
   for (int b = 0; b < kChildPlaces; ++b) {
     const bool filled = b < tree_.childPlacesFilled();
-    SlblBG[8 + b]->SetColours(filled ? QColor(Qt::white) : kEmptyPlaceFill,
-                              filled ? kFrameBorder : kConnector);
     SLineChild[b]->setVisible(filled);
-    LChildren[b]->SetBoxText(filled ? tree_.ShowIndividual(tree_.shownChild(b)) : QString());
+    if (filled) {
+      ShowBox(LChildren[b], SlblBG[8 + b], tree_.shownChild(b));
+    } else {
+      SlblBG[8 + b]->SetColours(kEmptyPlaceFill, kConnector);
+      LChildren[b]->SetOutsideFile(false, QString());
+      LChildren[b]->SetBoxText(QString());
+    }
   }
   PlaceChildrenLine();
   Botherchildren->setVisible(tree_.otherChildrenVisible());
@@ -362,7 +461,23 @@ void FPrincipal::PlaceChildrenLine() {
 
 void FPrincipal::Answer(TreeResult result) {
   if (result == TreeResult::NoFileLoaded) ShowExclamation(Texts().MsgLoadFileFirst);
-  if (result == TreeResult::Done) ShowTree();
+  if (result == TreeResult::Done) Moved();
+}
+
+void FPrincipal::Moved() {
+  ShowTree();
+  history_.Visit(tree_.ascendants()[0]);
+  UpdateHistoryCommands();
+}
+
+void FPrincipal::UpdateHistoryCommands() {
+  MBack->setEnabled(history_.CanGoBack());
+  MForward->setEnabled(history_.CanGoForward());
+}
+
+void FPrincipal::GoTo(std::optional<int32_t> indiv) {
+  if (indiv && tree_.SetInfos(*indiv) == TreeResult::Done) ShowTree();
+  UpdateHistoryCommands();
 }
 
 void FPrincipal::ShowExclamation(const QString& text) {
@@ -391,6 +506,13 @@ void FPrincipal::InitCaptions() {
   MEdit->setTitle(t.MenuBrowse);
   MFirstIndiv->setText(t.MenuFirstIndividual);
   MListIndivs->setText(t.MenuList);
+  MFind->setText(t.MenuFind);
+  MBack->setText(t.MenuBack);
+  MForward->setText(t.MenuForward);
+  MFather->setText(t.MenuFather);
+  MMother->setText(t.MenuMother);
+  MSpouse->setText(t.MenuSpouse);
+  MFirstChild->setText(t.MenuFirstChild);
   MLanguage->setTitle(t.MenuLanguage);
   for (size_t i = 0; i < MLang.size(); ++i) MLang[i]->setText(t.LanguageNames[i]);
   Mquestionmark->setTitle(t.MenuHelp);
@@ -408,9 +530,9 @@ void FPrincipal::InitLabels() {
 
 void FPrincipal::InitTooltips() {
   const TextTable& t = Texts();
-  for (TreeBox* child : LChildren) child->setToolTip(t.ChildTooltip);
-  for (int k = 0; k < kShownAncestors; ++k) LIndiv[k]->setToolTip(t.RoleTooltips[k]);
-  LSpouse->setToolTip(t.SpouseTooltip);
+  for (TreeBox* child : LChildren) child->SetRoleTooltip(t.ChildTooltip);
+  for (int k = 0; k < kShownAncestors; ++k) LIndiv[k]->SetRoleTooltip(t.RoleTooltips[k]);
+  LSpouse->SetRoleTooltip(t.SpouseTooltip);
 }
 
 void FPrincipal::LIndivClick(int k) {
@@ -433,7 +555,7 @@ void FPrincipal::BprevnextSpouseClick(int i) {
     return;
   }
   LprevnextSpouse->setText(tree_.UnionCounterText());
-  LSpouse->SetBoxText(tree_.ShowIndividual(tree_.spouseShown()));
+  ShowBox(LSpouse, SlblBG[7], tree_.spouseShown());
   ShowChildPlaces();
 }
 
@@ -446,13 +568,10 @@ void FPrincipal::BotherchildrenClick() {
 }
 
 void FPrincipal::BInfoIndivClick() {
-  const IndividualPtr individual = document_.Individual(tree_.ascendants()[0]);
-  if (!individual) return;
-  FInfosViewer window(this);
-  window.setWindowTitle(Texts().InfoCaptionPrefix + document_.FullNameOf(*individual));
-  window.Label1->setText(Texts().RawIndividualCaption);
-  window.SetRecordText(document_.RecordForDisplay(individual->gedcomString));
-  RunModal(window);
+  if (!document_.Individual(tree_.ascendants()[0])) return;
+  FPersonPage page(document_, [this](int32_t i) { SetInfos(i); }, this);
+  page.ShowPerson(tree_.ascendants()[0]);
+  RunModal(page);
 }
 
 void FPrincipal::BinfoUnionClick() {
@@ -466,14 +585,22 @@ void FPrincipal::BinfoUnionClick() {
   RunModal(window);
 }
 
-void FPrincipal::MOpenClick() {
+kt::FileDialogRequest FPrincipal::FileDialog(bool save) const {
+  const TextTable& t = Texts();
   kt::FileDialogRequest dialog;
-  dialog.kind = kt::FileDialogRequest::Open;
-  dialog.parent = this;
-  dialog.caption = Texts().OpenDialogTitle;
+  dialog.kind = save ? kt::FileDialogRequest::Save : kt::FileDialogRequest::Open;
+  dialog.parent = const_cast<FPrincipal*>(this);
+  dialog.caption = save ? t.SaveDialogTitle : t.OpenDialogTitle;
   dialog.folder = dialogFolder_;
   dialog.filter = kGedcomFilter;
-  const QString chosen = kt::ShowFileDialog(dialog);
+  dialog.labels = {save ? t.DialogSaveButton : t.DialogOpenButton, t.DialogCancelButton,
+                   t.DialogFileNameLabel, t.DialogFileTypeLabel, t.DialogLookInLabel};
+  return dialog;
+}
+
+void FPrincipal::MOpenClick() {
+  CloseSplash();
+  const QString chosen = kt::ShowFileDialog(FileDialog(false));
   if (chosen.isEmpty()) return;
   try {
     LoadGedcomFile(chosen);
@@ -491,13 +618,7 @@ void FPrincipal::MSaveAsClick() {
     ShowExclamation(Texts().MsgNoCurrentFile);
     return;
   }
-  kt::FileDialogRequest dialog;
-  dialog.kind = kt::FileDialogRequest::Save;
-  dialog.parent = this;
-  dialog.caption = Texts().SaveDialogTitle;
-  dialog.folder = dialogFolder_;
-  dialog.filter = kGedcomFilter;
-  QString chosen = kt::ShowFileDialog(dialog);
+  QString chosen = kt::ShowFileDialog(FileDialog(true));
   if (chosen.isEmpty()) return;
   if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".ged");
   const QFileInfo target(chosen);
@@ -527,15 +648,56 @@ void FPrincipal::MListIndivsClick() {
   listWindow_->raise();
 }
 
+void FPrincipal::MFindClick() {
+  if (document_.IndividualCount() == 0) {
+    ShowExclamation(Texts().MsgLoadFileFirst);
+    return;
+  }
+  MListIndivsClick();
+  listWindow_->activateWindow();
+  listWindow_->FocusSearch();
+}
+
+void FPrincipal::MBackClick() {
+  GoTo(history_.Back());
+}
+
+void FPrincipal::MForwardClick() {
+  GoTo(history_.Forward());
+}
+
+void FPrincipal::MFatherClick() {
+  Answer(tree_.MoveToAncestor(1));
+}
+
+void FPrincipal::MMotherClick() {
+  Answer(tree_.MoveToAncestor(2));
+}
+
+void FPrincipal::MSpouseClick() {
+  Answer(tree_.MoveToSpouse());
+}
+
+void FPrincipal::MFirstChildClick() {
+  Answer(tree_.MoveToChild(0));
+}
+
 void FPrincipal::MLangClick(int i) {
   for (QAction* item : MLang) item->setChecked(false);
   MLang[i]->setChecked(true);
   ViewerSettings::SetLanguage(i);
   languageIndex_ = i;
   SetLanguageTexts(i);
+  InstallToolkitTranslation(i);
   InitTooltips();
   InitCaptions();
   if (document_.currentFileName().isEmpty()) InitLabels();
+  // The boxes' dates and "not in this file" notes are in the language too;
+  // the union counter stays empty until the next union step or move.
+  if (tree_.hasPrimary()) {
+    ShowTree();
+    LprevnextSpouse->clear();
+  }
 }
 
 void FPrincipal::MAboutClick() {
@@ -565,6 +727,7 @@ void FPrincipal::BackgroundMouseMove() {
 }
 
 void FPrincipal::closeEvent(QCloseEvent* event) {
+  CloseSplash();
   if (listWindow_) listWindow_->close();
   document_.Clear();
   event->accept();

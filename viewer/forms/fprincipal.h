@@ -9,10 +9,13 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "familytree.h"
 #include "flistindivs.h"
+#include "navigationhistory.h"
 #include "treebox.h"
+#include "kintrail/platform_qt/messagebox.h"
 #include "viewerdocument.h"
 
 class QAction;
@@ -45,6 +48,8 @@ class FPrincipal : public QMainWindow, private LoadObserver {
   const FamilyTree& tree() const { return tree_; }
   int languageIndex() const { return languageIndex_; }
   TreeBox* highlightedLabel() const { return highlightedLabel_; }
+  const NavigationHistory& history() const { return history_; }
+  QWidget* splash() const { return splash_; }
   FListIndivs* listWindow() const { return listWindow_; }
 
   // Controls, named as designed.
@@ -71,6 +76,13 @@ class FPrincipal : public QMainWindow, private LoadObserver {
   QMenu* MEdit = nullptr;
   QAction* MFirstIndiv = nullptr;
   QAction* MListIndivs = nullptr;
+  QAction* MFind = nullptr;
+  QAction* MBack = nullptr;
+  QAction* MForward = nullptr;
+  QAction* MFather = nullptr;
+  QAction* MMother = nullptr;
+  QAction* MSpouse = nullptr;
+  QAction* MFirstChild = nullptr;
   QMenu* MLanguage = nullptr;
   std::array<QAction*, 2> MLang{};
   QMenu* Mquestionmark = nullptr;
@@ -90,6 +102,13 @@ class FPrincipal : public QMainWindow, private LoadObserver {
   void MQuitClick();
   void MFirstIndivClick();
   void MListIndivsClick();
+  void MFindClick();
+  void MBackClick();
+  void MForwardClick();
+  void MFatherClick();
+  void MMotherClick();
+  void MSpouseClick();
+  void MFirstChildClick();
   void MLangClick(int i);
   void MAboutClick();
   void MOnlineHelpClick();
@@ -99,6 +118,8 @@ class FPrincipal : public QMainWindow, private LoadObserver {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // The splash goes at the first click or key in this window.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildControls();
@@ -108,6 +129,18 @@ class FPrincipal : public QMainWindow, private LoadObserver {
   void InitLabels();
   void InitTooltips();
   void KeepBottomBand();
+  // Makes the window fit the screen's free area (a small screen, a large
+  // scale factor).
+  void FitScreen();
+  void CloseSplash();
+  kt::FileDialogRequest FileDialog(bool save) const;
+  // Draws a box for an individual: summary, "not in this file" look, frame.
+  void ShowBox(TreeBox* box, FilledShape* frame, int32_t indiv);
+  // A move done: the tree is drawn and the history and its commands follow.
+  void Moved();
+  void UpdateHistoryCommands();
+  // Shows what the history gives, without adding to it.
+  void GoTo(std::optional<int32_t> indiv);
   // Draws the state of the tree: boxes, buttons, union navigator, children.
   void ShowTree();
   void ShowChildPlaces();
@@ -127,6 +160,8 @@ class FPrincipal : public QMainWindow, private LoadObserver {
   TreeBox* highlightedLabel_ = nullptr;
   QString dialogFolder_;
   QPointer<FListIndivs> listWindow_;
+  QPointer<QWidget> splash_;
+  NavigationHistory history_;
   std::unique_ptr<FProgress> progress_;
 };
 

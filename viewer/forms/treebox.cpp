@@ -23,6 +23,30 @@ void TreeBox::SetBoxText(const QString& text) {
   shown.remove(u'\r');
   if (shown.endsWith(u'\n')) shown.chop(1);
   setText(shown);
+  UpdateTooltip();
+}
+
+void TreeBox::SetRoleTooltip(const QString& tip) {
+  roleTip_ = tip;
+  UpdateTooltip();
+}
+
+void TreeBox::SetOutsideFile(bool outside, const QString& tip) {
+  outside_ = outside;
+  outsideTip_ = tip;
+  UpdateTooltip();
+  update();
+}
+
+void TreeBox::UpdateTooltip() {
+  QString tip = outside_ ? outsideTip_ + QStringLiteral("\n\n") + roleTip_ : roleTip_;
+  if (!outside_ && !ShowsWhole()) tip = text() + QStringLiteral("\n\n") + roleTip_;
+  if (tip != toolTip()) setToolTip(tip);
+}
+
+void TreeBox::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  UpdateTooltip();
 }
 
 void TreeBox::SetHighlighted(bool on) {
@@ -33,6 +57,7 @@ void TreeBox::SetHighlighted(bool on) {
   QPalette colours = palette();
   colours.setColor(QPalette::WindowText, on ? QColor(64, 64, 128) : QColor(0, 0, 0));
   setPalette(colours);
+  UpdateTooltip();  // italic letters are wider
 }
 
 namespace {
@@ -49,9 +74,15 @@ int WrappedRows(const QFontMetrics& metrics, const QString& line, int width) {
 
 bool TreeBox::ShowsWhole() const {
   const QString shown = text();
-  if (!shown.contains(u'\n')) return true;
   const QFontMetrics metrics(font());
   const QRect area = contentsRect();
+  if (shown.isEmpty()) return true;
+  if (!shown.contains(u'\n')) {
+    // A role text wraps at words.
+    const QRect needed = metrics.boundingRect(QRect(0, 0, area.width(), 100000),
+                                              Qt::AlignLeft | Qt::TextWordWrap, shown);
+    return needed.height() <= area.height() && needed.width() <= area.width();
+  }
   int rows = 0;
   for (const QString& line : shown.split(u'\n')) {
     const int lineRows = WrappedRows(metrics, line, area.width());
@@ -68,6 +99,15 @@ void TreeBox::paintEvent(QPaintEvent*) {
   painter.setFont(font());
   const QRect area = contentsRect();
   const QString shown = text();
+  if (outside_) {
+    // A stub of an answer: a grey, centred note instead of a person.
+    QFont note = font();
+    note.setItalic(true);
+    painter.setFont(note);
+    painter.setPen(QColor(110, 110, 110));
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, shown);
+    return;
+  }
   if (!shown.contains(u'\n')) {
     painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, shown);
     return;

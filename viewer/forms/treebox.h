@@ -21,6 +21,12 @@ class TreeBox : public QLabel {
   // Whether every line shows whole: it fits the width, or the box is tall
   // enough to wrap the lines that do not.
   bool ShowsWhole() const;
+  // The box's own tooltip (what a click does). When the text is cut, the
+  // tooltip shows the whole text first.
+  void SetRoleTooltip(const QString& tip);
+  // A person an answer names without holding: the box says so in grey.
+  void SetOutsideFile(bool outside, const QString& tip);
+  bool IsOutsideFile() const { return outside_; }
 
  signals:
   void Clicked();
@@ -32,9 +38,14 @@ class TreeBox : public QLabel {
   // A summary shows its four lines whole when they fit, wrapped when the box
   // is tall enough, else each cut with "..."; a role text wraps.
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void UpdateTooltip();
   bool highlighted_ = false;
+  bool outside_ = false;
+  QString roleTip_;
+  QString outsideTip_;
 };
 
 // A filled rectangle with an optional border, drawn inside its geometry.

@@ -5,6 +5,8 @@
 #include <QString>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 
 // Readable QString values in test failures.
@@ -15,8 +17,14 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 namespace ktviewer::testing {
 
 // Writes `text` (LF line ends, as today's files have) and returns the path.
+// A bare name gets the running test's in front: ctest runs the tests of one
+// program side by side in the same folder, and two tests writing one file
+// would read each other's half-written bytes. A path is taken as it is.
 inline QString WriteGedcom(const QString& name, const std::string& text) {
-  QFile file(name);
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const bool bare = !name.contains(u'/');
+  QFile file(test && bare ? QString("%1.%2_%3").arg(test->test_suite_name(), test->name(), name)
+                          : name);
   file.open(QIODevice::WriteOnly | QIODevice::Truncate);
   file.write(text.data(), static_cast<qint64>(text.size()));
   file.close();

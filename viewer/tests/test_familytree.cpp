@@ -54,14 +54,52 @@ TEST_F(FamilyTreeTest, AncestorsBySosaNumber) {
 }
 
 TEST_F(FamilyTreeTest, SummaryTextOfABox) {
-  // The names as the file writes them, not the library's folded ones.
+  // The names and places as the file writes them, not the library's folded
+  // ones; the dates for a reader.
   EXPECT_EQ(tree_.ShowIndividual(Index("I1")),
-            " Dupont\r\nJean\r\n12 MAR 1850 - Paris\r\n1920 - Saint-germain En Laye\r\n");
+            " Dupont\r\nJean\r\n12 Mar 1850 - PARIS\r\n1920 - saint-germain en laye\r\n");
   // A birth without date shows no date (not the death date below it); no
   // place, no date: just " - ".
-  EXPECT_EQ(tree_.ShowIndividual(Index("I11")), " Roux\r\nClaire\r\n - Lyon\r\n1901 - \r\n");
+  EXPECT_EQ(tree_.ShowIndividual(Index("I11")), " Roux\r\nClaire\r\n - LYON\r\n1901 - \r\n");
   EXPECT_EQ(tree_.ShowIndividual(Index("I12")), " Roux\r\nAlice\r\n - \r\n - \r\n");
   EXPECT_EQ(tree_.ShowIndividual(-1), "");
+}
+
+TEST(FamilyTree, PlacesAsWrittenDatesInTheLanguageAndAnswerStubs) {
+  ViewerDocument document;
+  FamilyTree tree(document);
+  ASSERT_TRUE(document.LoadGedcomFile(WriteGedcom(
+      "answer.ged",
+      "0 HEAD\n1 CHAR UTF-8\n"
+      "0 @I1@ INDI\n1 NAME Bob /Smith/\n1 BIRT\n2 DATE ABT 21 NOV 1840\n"
+      "2 PLAC Boston, MA, USA \n1 DEAT\n2 DATE BET 1900 AND 1905\n1 BURI\n"
+      "2 PLAC Saint-Bauzile, Lozère\n1 FAMC @F1@\n"
+      "0 @I2@ INDI\n1 NAME Ann /Smith/\n1 CHR\n2 PLAC St. Mary's, Boston\n1 FAMS @F1@\n"
+      "0 @I3@ INDI\n1 NAME .../.../\n1 FAMS @F1@\n"
+      "0 @F1@ FAM\n1 HUSB @I3@\n1 WIFE @I2@\n1 CHIL @I1@\n0 TRLR\n")));
+  const int32_t bob = document.FindIndiv("I1");
+  const int32_t ann = document.FindIndiv("I2");
+  const int32_t stub = document.FindIndiv("I3");
+  SetLanguageTexts(kEnglish);
+  // A baptism's place stands for the birth's, a burial's for the death's.
+  EXPECT_EQ(tree.ShowIndividual(bob),
+            " Smith\r\nBob\r\nabout 21 Nov 1840 - Boston, MA, USA\r\n"
+            "between 1900 and 1905 - " + QString::fromUtf8("Saint-Bauzile, Lozère") + "\r\n");
+  EXPECT_EQ(tree.ShowIndividual(ann), " Smith\r\nAnn\r\n - St. Mary's, Boston\r\n - \r\n");
+  EXPECT_EQ(tree.ShowIndividual(stub), "Not in this file\r\n");
+  SetLanguageTexts(kFrench);
+  EXPECT_TRUE(tree.ShowIndividual(bob).contains(QString::fromUtf8("vers 21 nov. 1840 - ")));
+  EXPECT_TRUE(tree.ShowIndividual(bob).contains("entre 1900 et 1905 - "));
+  EXPECT_EQ(tree.ShowIndividual(stub), "Absent de ce fichier\r\n");
+  SetLanguageTexts(kEnglish);
+
+  EXPECT_FALSE(tree.IsOutsideFile(bob));
+  EXPECT_TRUE(tree.IsOutsideFile(stub));
+  EXPECT_FALSE(tree.IsOutsideFile(-1));
+  // The stub still moves into the tree as a parent of Bob.
+  ASSERT_EQ(tree.SetInfos(bob), TreeResult::Done);
+  EXPECT_EQ(tree.ascendants()[1], stub);
+  EXPECT_EQ(tree.ascendants()[2], ann);
 }
 
 TEST_F(FamilyTreeTest, MovesToEveryRelative) {

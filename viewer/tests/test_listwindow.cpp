@@ -127,6 +127,67 @@ TEST_F(ListWindowTest, EntriesAndPicking) {
   EXPECT_EQ(window.listWindow(), nullptr);
 }
 
+// The search box filters the listed entries as one types, folding letter
+// case and accents as the library folds names, within the letter group.
+TEST_F(ListWindowTest, SearchBoxFiltersAsOneTypes) {
+  FListIndivs* list = OpenList(WriteGedcom(
+      "search.ged",
+      "0 HEAD\n1 CHAR UTF-8\n"
+      "0 @I1@ INDI\n1 NAME Marie-Thérèse /Brontë/\n"
+      "0 @I2@ INDI\n1 NAME Jean /Dupont/\n"
+      "0 @I3@ INDI\n1 NAME Jeanne /Bronte/\n"
+      "0 @I4@ INDI\n1 NAME Æthelred /Dupond/\n"
+      "0 @I5@ INDI\n1 NAME .../.../\n1 FAMS @F1@\n"
+      "0 @F1@ FAM\n1 HUSB @I5@\n1 CHIL @I2@\n0 TRLR\n"));
+  ASSERT_NE(list, nullptr);
+  auto shown = [list] {
+    QStringList texts;
+    for (int i = 0; i < list->LIndivs->count(); ++i)
+      if (!list->LIndivs->item(i)->isHidden()) texts << list->LIndivs->item(i)->text();
+    return texts;
+  };
+  struct Case {
+    const char* typed;
+    QStringList expected;
+  };
+  const QString marie = QString::fromUtf8("Brontë Marie-Thérèse");
+  const Case cases[] = {
+      {"", {}},  // everything
+      {"bront", {"Bronte Jeanne", marie}},
+      {"BRONTË", {"Bronte Jeanne", marie}},
+      {"thérese", {marie}},
+      {"jean dup", {"Dupont Jean"}},
+      {"dupont jean", {"Dupont Jean"}},
+      {"aethelred", {QString::fromUtf8("Dupond Æthelred")}},
+      {"jean  ", {"Bronte Jeanne", "Dupont Jean"}},
+      {"nobody", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    list->ESearch->setText(QString::fromUtf8(c.typed));
+    if (QString::fromUtf8(c.typed).isEmpty()) {
+      EXPECT_EQ(shown().size(), 5);
+    } else {
+      EXPECT_EQ(shown(), c.expected);
+    }
+  }
+  // The stub of an answer says it is not in the file.
+  list->ESearch->clear();
+  EXPECT_TRUE(shown().contains("... ...  (Not in this file)")) << shown().join('|').toStdString();
+
+  // The group stays: in "D" only the D surnames are searched, and a new
+  // group keeps the typed words.
+  list->ESearch->setText("jean");
+  ChooseGroup(list, "D");
+  EXPECT_EQ(shown(), QStringList({"Dupont Jean"}));
+  ChooseGroup(list, "B");
+  EXPECT_EQ(shown(), QStringList({"Bronte Jeanne"}));
+  // Enter picks the first entry left.
+  QTest::keyClick(list->ESearch, Qt::Key_Return);
+  EXPECT_EQ(PrimaryId(), "I3");
+  kt::testing::SaveScreenshot(*list, "viewer_list_search");
+}
+
 TEST_F(ListWindowTest, AllGroupRefusedAboveLimit) {
   std::string g = "0 HEAD\n";
   g.reserve(31001 * 40);

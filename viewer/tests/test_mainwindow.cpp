@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 
 #include <kintrail/winnow/winnowgedcom.h>
 #include "finfosviewer.h"
+#include "fpersonpage.h"
 #include "gedcomfixture.h"
 #include "kintrail/platform/atomicfile.h"
 #include "kintrail/platform/folders.h"
@@ -212,6 +214,26 @@ TEST_F(MainWindowTest, NoFileLoaded) {
   EXPECT_TRUE(dialogs.empty());
 }
 
+// Without a file the splash greets the user over a window that already
+// works: nothing modal, and the first key or click in the window closes it.
+TEST_F(MainWindowTest, SplashBlocksNothing) {
+  FPrincipal::SetSplashRunnerForTests({});
+  window.Start(QString());
+  ASSERT_NE(window.splash(), nullptr);
+  EXPECT_TRUE(window.splash()->isVisible());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(window.isVisible());
+  // A key in the window closes it.
+  QTest::keyClick(window.canvas, Qt::Key_Space);
+  QApplication::processEvents();
+  EXPECT_TRUE(window.splash() == nullptr || !window.splash()->isVisible());
+
+  // With a file there is no splash at all.
+  FPrincipal second;
+  second.Start(TestData("kennedy.ged"));
+  EXPECT_EQ(second.splash(), nullptr);
+}
+
 TEST_F(MainWindowTest, OpenAndSaveAs) {
   window.Start(QString());
   nextFileName = TestData("kennedy.ged");
@@ -219,7 +241,8 @@ TEST_F(MainWindowTest, OpenAndSaveAs) {
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_EQ(dialogs[0].kind, kt::FileDialogRequest::Open);
   EXPECT_EQ(dialogs[0].caption, "Select a GEDCOM file (genealogical file) you want to see...");
-  EXPECT_EQ(dialogs[0].folder, QString::fromStdString(kt::ProgramFolder()));
+  // The first dialog starts in the home folder, the next ones where the last file was.
+  EXPECT_EQ(dialogs[0].folder, QDir::homePath() + "/");
   EXPECT_EQ(window.document().currentFileName(), TestData("kennedy.ged"));
   EXPECT_EQ(Setting("path/gedpath"), QFileInfo(TestData("kennedy.ged")).absolutePath());
 
@@ -270,7 +293,7 @@ TEST_F(MainWindowTest, LanguageSwitch) {
   nextFileName = WriteGedcom("family.ged", FamilyFixture());
   window.MOpen->trigger();
   EXPECT_EQ(dialogs.back().caption,
-            QString::fromUtf8("Sélectionnez le fichier GEDCOM (fichier génélaogique) à ouvrir"));
+            QString::fromUtf8("Sélectionnez le fichier GEDCOM (fichier généalogique) à ouvrir"));
   window.SetInfos(Index("I7"));
   QLabel* counter = window.findChild<QLabel*>("LprevnextSpouse");
   EXPECT_EQ(counter->text(), "Union 1/2");
@@ -326,8 +349,18 @@ TEST_F(MainWindowTest, RawDataWindows) {
   const auto individual = window.document().Individual(found);
   QString caption, label, text;
   onModal = [&](QDialog& dialog) {
+    caption = dialog.windowTitle();
+    if (auto* page = qobject_cast<FPersonPage*>(&dialog)) {
+      // The person page keeps the raw lines one click away.
+      EXPECT_TRUE(page->TInfos->isHidden());
+      page->BRawLines->click();
+      EXPECT_FALSE(page->TInfos->isHidden());
+      label = page->BRawLines->text();
+      text = page->TInfos->toPlainText();
+      EXPECT_EQ(page->BClose->text(), "&Close");
+      return;
+    }
     auto& infos = static_cast<FInfosViewer&>(dialog);
-    caption = infos.windowTitle();
     label = infos.Label1->text();
     text = infos.TInfos->toPlainText();
     EXPECT_EQ(infos.BClose->text(), "&Close");
@@ -335,11 +368,11 @@ TEST_F(MainWindowTest, RawDataWindows) {
   };
   Click(Button("BInfoIndiv"));
   ASSERT_EQ(modalNames.size(), 1u);
-  EXPECT_EQ(modalNames[0], "FInfosViewer");
+  EXPECT_EQ(modalNames[0], "FPersonPage");
   // The name as the file writes it, not the library's folded one.
   EXPECT_EQ(caption, QString::fromUtf8("GEDCOM data for Marie-Thérèse HABSBOURG"));
   EXPECT_EQ(individual->firstNames, "MARIE-THERESE");
-  EXPECT_EQ(label, "Raw GEDCOM information for current individual");
+  EXPECT_EQ(label, "Hide the GEDCOM lines");
   EXPECT_TRUE(text.startsWith("  1 ")) << text.left(40).toStdString();
   EXPECT_TRUE(text.contains(QString::fromUtf8("Thérèse"))) << text.left(200).toStdString();
   EXPECT_TRUE(text.contains("\n    2 ")) << "level-2 lines indented";
@@ -347,6 +380,7 @@ TEST_F(MainWindowTest, RawDataWindows) {
   if (window.tree().currentUnion() >= 0) {
     Click(Button("BinfoUnion"));
     ASSERT_EQ(modalNames.size(), 2u);
+    EXPECT_EQ(modalNames[1], "FInfosViewer");
     EXPECT_EQ(caption, "Kintrail Viewer");
     EXPECT_EQ(label, "Raw GEDCOM information for current union");
     // Partners and children are named beside their pointers.
@@ -509,6 +543,10 @@ TEST_F(MainWindowTest, FileThatIsNotGedcom) {
 // The raw-data window starts at its designed size and its text grows with it.
 TEST_F(MainWindowTest, RawDataWindowGrows) {
   Open(TestData("bourbon.ged"));
+  // Someone with a union: the union's raw data.
+  for (int32_t i = 0; i < window.document().IndividualCount() && window.tree().currentUnion() < 0; ++i)
+    window.SetInfos(i);
+  ASSERT_GE(window.tree().currentUnion(), 0);
   QSize atDefault, textAtDefault, textLarger;
   onModal = [&](QDialog& dialog) {
     auto& infos = static_cast<FInfosViewer&>(dialog);
@@ -521,9 +559,225 @@ TEST_F(MainWindowTest, RawDataWindowGrows) {
     textLarger = infos.TInfos->size();
     kt::testing::SaveScreenshot(dialog, "viewer_rawdata_large");
   };
-  Click(Button("BInfoIndiv"));
+  Click(Button("BinfoUnion"));
   EXPECT_EQ(atDefault, QSize(417, 330));
   EXPECT_EQ(textLarger, textAtDefault + QSize(800 - 417, 600 - 330));
+}
+
+// Back and Forward, from the menu and with Alt+Left and Alt+Right; the
+// arrows move to the father, the mother, the spouse and the first child.
+class KeysTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    Open(WriteGedcom("keys.ged", FamilyFixture()));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(&window, static_cast<Qt::Key>(key), modifiers);
+  }
+};
+
+TEST_F(KeysTest, HistoryBackAndForward) {
+  EXPECT_FALSE(window.MBack->isEnabled());
+  Click(Box("LIndiv(1)"));  // father
+  EXPECT_EQ(PrimaryId(), "I2");
+  Click(Box("LIndiv(1)"));  // his father
+  EXPECT_EQ(PrimaryId(), "I4");
+  EXPECT_TRUE(window.MBack->isEnabled());
+  EXPECT_FALSE(window.MForward->isEnabled());
+  Key(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(PrimaryId(), "I2");
+  window.MBack->trigger();
+  EXPECT_EQ(PrimaryId(), "I1");
+  EXPECT_FALSE(window.MBack->isEnabled());
+  window.MBack->trigger();  // nothing further back
+  EXPECT_EQ(PrimaryId(), "I1");
+  Key(Qt::Key_Right, Qt::AltModifier);
+  EXPECT_EQ(PrimaryId(), "I2");
+  EXPECT_TRUE(window.MForward->isEnabled());
+  ExpectBoxesMatchTree();
+  // A move after Back drops what lay ahead.
+  Click(Box("LIndiv(2)"));  // mother of I2
+  EXPECT_EQ(PrimaryId(), "I5");
+  EXPECT_FALSE(window.MForward->isEnabled());
+  Key(Qt::Key_Left, Qt::AltModifier);
+  Key(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(PrimaryId(), "I1");
+  // Opening a file starts a new history.
+  Open(WriteGedcom("keys2.ged", FamilyFixture()));
+  EXPECT_FALSE(window.MBack->isEnabled());
+  EXPECT_FALSE(window.MForward->isEnabled());
+}
+
+TEST_F(KeysTest, ArrowsMoveToRelatives) {
+  struct Move {
+    Qt::Key key;
+    const char* from;
+    const char* to;
+  };
+  const Move moves[] = {
+      {Qt::Key_Up, "I1", "I2"},      // father
+      {Qt::Key_Right, "I1", "I3"},   // mother
+      {Qt::Key_Down, "I1", "I6"},    // spouse
+      {Qt::Key_Left, "I1", "I13"},   // first child
+      {Qt::Key_Up, "I12", "I12"},    // nobody there: nothing moves
+      {Qt::Key_Left, "I7", "C1"},    // first child of the first union
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.from);
+    window.SetInfos(Index(m.from));
+    Key(m.key);
+    EXPECT_EQ(PrimaryId(), m.to);
+  }
+  EXPECT_TRUE(messages.empty());
+  // The arrows go back as well.
+  Key(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(PrimaryId(), "I7");
+}
+
+TEST_F(KeysTest, FileAndFindShortcuts) {
+  EXPECT_EQ(window.MQuit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+  Key(Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].kind, kt::FileDialogRequest::Open);
+  EXPECT_EQ(dialogs[0].labels.accept, "&Open");
+  Key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1].kind, kt::FileDialogRequest::Save);
+  EXPECT_EQ(dialogs[1].labels.accept, "&Save");
+  Key(Qt::Key_F, Qt::ControlModifier);
+  ASSERT_NE(window.listWindow(), nullptr);
+  EXPECT_TRUE(window.listWindow()->isVisible());
+  EXPECT_EQ(window.listWindow()->focusWidget(), window.listWindow()->ESearch);
+
+  // The French dialog: its title spelled right and its own buttons in French.
+  window.MLang[1]->trigger();
+  window.MOpen->trigger();
+  ASSERT_EQ(dialogs.size(), 3u);
+  EXPECT_EQ(dialogs[2].caption,
+            QString::fromUtf8("Sélectionnez le fichier GEDCOM (fichier généalogique) à ouvrir"));
+  EXPECT_EQ(dialogs[2].labels.accept, "&Ouvrir");
+  EXPECT_EQ(dialogs[2].labels.reject, "Annuler");
+  window.MLang[0]->trigger();
+}
+
+// Cut texts carry the whole text in their tooltip; the stubs of an answer
+// are drawn as persons not in the file; no button crosses a box.
+TEST_F(MainWindowTest, TooltipsStubsAndButtonsInsideTheirBoxes) {
+  Open(WriteGedcom(
+      "answer.ged",
+      "0 HEAD\n1 CHAR UTF-8\n"
+      "0 @I1@ INDI\n1 NAME Bob /Smith/\n1 BIRT\n2 DATE 21 NOV 1840\n"
+      "2 PLAC Saint-Bauzile-de-Montmel, Hérault, Languedoc-Roussillon, France\n1 FAMC @F1@\n"
+      "0 @I2@ INDI\n1 NAME Ann /Smith/\n1 FAMS @F1@\n"
+      "0 @I3@ INDI\n1 NAME .../.../\n1 FAMS @F1@\n"
+      "0 @F1@ FAM\n1 HUSB @I3@\n1 WIFE @I2@\n1 CHIL @I1@\n0 TRLR\n"));
+  window.show();
+  QApplication::processEvents();
+  TreeBox* primary = Box("LIndiv(0)");
+  EXPECT_FALSE(primary->ShowsWhole());
+  EXPECT_TRUE(primary->toolTip().startsWith(primary->text())) << primary->toolTip().toStdString();
+  EXPECT_TRUE(primary->toolTip().contains("Saint-Bauzile-de-Montmel, ")) << primary->toolTip().toStdString();
+  EXPECT_TRUE(primary->toolTip().endsWith("Primary individual"));
+  EXPECT_TRUE(primary->text().contains("21 Nov 1840 - Saint-Bauzile-de-Montmel"));
+  // A box that shows its text whole has only its own tooltip.
+  EXPECT_TRUE(Box("LIndiv(2)")->ShowsWhole());
+  EXPECT_EQ(Box("LIndiv(2)")->toolTip(), "Click on the mother to move her to the primary position");
+
+  TreeBox* father = Box("LIndiv(1)");
+  EXPECT_TRUE(father->IsOutsideFile());
+  EXPECT_EQ(father->text(), "Not in this file");
+  EXPECT_TRUE(father->toolTip().startsWith("This person is named in the file but their data is not"));
+  EXPECT_EQ(window.findChild<FilledShape*>("SlblBG(1)")->BorderColour(), QColor(160, 160, 160));
+  window.MLang[1]->trigger();
+  EXPECT_EQ(father->text(), "Absent de ce fichier");
+  EXPECT_TRUE(primary->text().contains(QString::fromUtf8("21 nov. 1840")));
+  window.MLang[0]->trigger();
+  // Moving to the mother clears the look from the box that showed the stub.
+  Click(Box("LIndiv(2)"));
+  EXPECT_FALSE(Box("LIndiv(1)")->IsOutsideFile());
+
+  // The buttons at the designed size and at the height left by a 768-pixel
+  // screen at scale 1.5: each inside the canvas, clear of every frame and of
+  // the bottom band, and wide enough for its text in both languages.
+  for (int height : {506, 470}) {
+    window.resize(782, height + window.menuBar()->height());
+    QApplication::processEvents();
+    for (int language : {1, 0}) {
+      window.MLang[language]->trigger();
+      for (const char* name : {"BInfoIndiv", "BinfoUnion", "Botherchildren"}) {
+        SCOPED_TRACE(std::string(name) + " " + std::to_string(height));
+        QPushButton* button = Button(name);
+        const QRect area = button->geometry();
+        EXPECT_TRUE(window.canvas->rect().contains(area));
+        EXPECT_FALSE(area.intersects(window.SBottom->geometry()));
+        for (FilledShape* frame : window.SlblBG) EXPECT_FALSE(area.intersects(frame->geometry()));
+        QString caption = button->text();
+        caption.remove(u'&');
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(caption) + 8, area.width())
+            << caption.toStdString();
+      }
+    }
+  }
+}
+
+// The person page: names, events with dates and places, families whose
+// links move the tree and the page, notes and sources in full.
+TEST_F(MainWindowTest, PersonPageAndItsLinks) {
+  Open(WriteGedcom(
+      "page.ged",
+      "0 HEAD\n1 CHAR UTF-8\n"
+      "0 @I1@ INDI\n1 NAME Jean /Dupont/\n1 NAME Johann /Dupont/\n1 SEX M\n"
+      "1 BIRT\n2 DATE ABT 1840\n2 PLAC Saint-Bauzile\n2 SOUR @S1@\n3 PAGE folio 12\n"
+      "1 OCCU Tonnelier\n1 NOTE A cooper\n2 CONT who moved to Lyon.\n1 NOTE @N1@\n"
+      "1 FAMC @F1@\n1 FAMS @F2@\n"
+      "0 @I2@ INDI\n1 NAME Pierre /Dupont/\n1 SEX M\n1 FAMS @F1@\n"
+      "0 @I3@ INDI\n1 NAME Louise /Martin/\n1 SEX F\n1 FAMS @F2@\n"
+      "0 @I4@ INDI\n1 NAME Emile /Dupont/\n1 FAMC @F2@\n"
+      "0 @F1@ FAM\n1 HUSB @I2@\n1 CHIL @I1@\n"
+      "0 @F2@ FAM\n1 HUSB @I1@\n1 WIFE @I3@\n1 DIV N\n1 MARR\n2 DATE 3 FEB 1865\n2 PLAC Lyon\n1 CHIL @I4@\n"
+      "0 @N1@ NOTE The parish register\n1 CONC  is torn.\n"
+      "0 @S1@ SOUR\n1 TITL Registres paroissiaux\n0 TRLR\n"));
+  QString html, plain, titleAfter;
+  int32_t pageAfter = -1;
+  std::string primaryAfter;
+  onModal = [&](QDialog& dialog) {
+    auto* page = qobject_cast<FPersonPage*>(&dialog);
+    ASSERT_NE(page, nullptr);
+    html = page->TPage->toHtml();
+    plain = page->TPage->toPlainText();
+    EXPECT_TRUE(page->TInfos->isHidden());
+    // The spouse's link: the tree and the page move to her.
+    page->TPageLinkClick(QUrl(QString("person:%1").arg(Index("I3"))));
+    primaryAfter = PrimaryId();
+    pageAfter = page->person();
+    titleAfter = page->windowTitle();
+    kt::testing::SaveScreenshot(dialog, "viewer_person_page");
+    page->TPageLinkClick(QUrl("person:99999"));  // nobody: nothing moves
+    page->TPageLinkClick(QUrl("https://example.org/"));
+    EXPECT_EQ(page->person(), Index("I3"));
+  };
+  Click(Button("BInfoIndiv"));
+  ASSERT_EQ(modalNames.size(), 1u);
+  for (const char* expected :
+       {"Jean Dupont", "Johann Dupont", "Birth: about 1840, Saint-Bauzile", "Occupation: Tonnelier",
+        "A cooper\nwho moved to Lyon.", "The parish register is torn.",
+        "Registres paroissiaux, folio 12", "Parents: Pierre Dupont", "Spouse: Louise Martin",
+        "Marriage: 3 Feb 1865, Lyon", "Children:\nEmile Dupont"})
+    EXPECT_TRUE(plain.contains(QString::fromUtf8(expected))) << expected << "\n" << plain.toStdString();
+  EXPECT_FALSE(plain.contains("Divorce")) << "a family that did not divorce";
+  for (const char* id : {"I2", "I3", "I4"})
+    EXPECT_TRUE(html.contains(QString("person:%1").arg(Index(id)))) << id;
+  EXPECT_EQ(primaryAfter, "I3");
+  EXPECT_EQ(pageAfter, Index("I3"));
+  EXPECT_EQ(titleAfter, "GEDCOM data for Louise Martin");
+  EXPECT_EQ(PrimaryId(), "I3");
+  // The move is one step of the history.
+  window.MBack->trigger();
+  EXPECT_EQ(PrimaryId(), "I1");
 }
 
 }  // namespace

@@ -38,12 +38,18 @@ TEST_F(SettingsTest, LanguageDefaultsAndLimits) {
   EXPECT_TRUE(QFile::exists(folder_.path() + "/Kintrail/KTViewer.ini"));
 }
 
-TEST_F(SettingsTest, GedPathHasTrailingSlash) {
-  EXPECT_EQ(ViewerSettings::GedPath(), QString::fromStdString(kt::ProgramFolder()));
-  ViewerSettings::SetGedPath("/home/user/genealogy");
-  EXPECT_EQ(ViewerSettings::GedPath(), "/home/user/genealogy/");
-  ViewerSettings::SetGedPath("/data/");
-  EXPECT_EQ(ViewerSettings::GedPath(), "/data/");
+TEST_F(SettingsTest, GedPathIsTheLastFolderElseHome) {
+  const QString home = QDir::homePath() + u'/';
+  EXPECT_EQ(ViewerSettings::GedPath(), home);
+  // The stored folder with a trailing slash, as long as it exists.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  ViewerSettings::SetGedPath(folder.path());
+  EXPECT_EQ(ViewerSettings::GedPath(), folder.path() + u'/');
+  ViewerSettings::SetGedPath(folder.path() + u'/');
+  EXPECT_EQ(ViewerSettings::GedPath(), folder.path() + u'/');
+  ViewerSettings::SetGedPath(folder.path() + "/gone");
+  EXPECT_EQ(ViewerSettings::GedPath(), home);
 }
 
 TEST_F(SettingsTest, WebAddressesFromOneSetting) {

@@ -89,8 +89,54 @@ TEST(TextTable, EveryEntryFilledInBothLanguages) {
                               &t.ProductTitle,
                               &t.SplashCloseCaption,
                               &t.PlatformText,
-                              &t.NoticeText};
+                              &t.NoticeText,
+                              &t.LocaleName,
+                              &t.DateAbout,
+                              &t.DateCalculated,
+                              &t.DateEstimated,
+                              &t.DateBefore,
+                              &t.DateAfter,
+                              &t.DateBetween,
+                              &t.DateFrom,
+                              &t.DateTo,
+                              &t.DateFromTo,
+                              &t.DateBeforeChrist,
+                              &t.NotInFileLabel,
+                              &t.NotInFileTooltip,
+                              &t.MenuBack,
+                              &t.MenuForward,
+                              &t.MenuFind,
+                              &t.MenuFather,
+                              &t.MenuMother,
+                              &t.MenuSpouse,
+                              &t.MenuFirstChild,
+                              &t.SearchPlaceholder,
+                              &t.DialogOpenButton,
+                              &t.DialogSaveButton,
+                              &t.DialogCancelButton,
+                              &t.DialogFileNameLabel,
+                              &t.DialogFileTypeLabel,
+                              &t.DialogLookInLabel,
+                              &t.PageNames,
+                              &t.PageEvents,
+                              &t.PageFamilies,
+                              &t.PageParents,
+                              &t.PageSpouse,
+                              &t.PageChildren,
+                              &t.PageNotes,
+                              &t.PageSources,
+                              &t.PageShowRaw,
+                              &t.PageHideRaw,
+                              &t.PageUnknownPerson};
     for (const QString* entry : plain) EXPECT_FALSE(entry->isEmpty()) << language;
+    // The date words take their dates where the language puts them.
+    for (const QString* words : {&t.DateAbout, &t.DateBefore, &t.DateAfter, &t.DateFrom, &t.DateTo})
+      EXPECT_TRUE(words->contains("%1") && !words->contains("%2")) << words->toStdString();
+    for (const QString* words : {&t.DateBetween, &t.DateFromTo})
+      EXPECT_TRUE(words->contains("%1") && words->contains("%2")) << words->toStdString();
+    // The person page names every event of the box and the common ones.
+    for (const char* tag : {"BIRT", "DEAT", "BAPM", "CHR", "BURI", "MARR", "OCCU", "RESI"})
+      EXPECT_FALSE(t.EventNames.value(tag).isEmpty()) << tag;
     for (const QString& entry : t.RoleLabels) EXPECT_FALSE(entry.isEmpty());
     for (const QString& entry : t.RoleTooltips) EXPECT_FALSE(entry.isEmpty());
     for (const QString& entry : t.LetterGroups) EXPECT_FALSE(entry.isEmpty());

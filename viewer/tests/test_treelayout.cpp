@@ -7,8 +7,9 @@ namespace ktviewer {
 namespace {
 
 TEST(TreeLayout, DesignedSizeKeepsEveryPosition) {
-  // Smaller than the default size counts as the default: nothing moves.
-  for (QSize client : {QSize(782, 506), QSize(500, 300)}) {
+  // Narrower than the default size counts as the default: nothing moves (a
+  // lower window is the next test's).
+  for (QSize client : {QSize(782, 506), QSize(500, 506)}) {
     const TreeLayout layout(client);
     for (QRect r : {QRect(222, 152, 166, 66), QRect(10, 10, 171, 71), QRect(195, 45, 3, 402),
                     QRect(590, 335, 9, 3), QRect(600, 421, 180, 63)}) {
@@ -64,6 +65,40 @@ TEST(TreeLayout, UnevenSpareWidthIsCentred) {
   const QRect grandparents = layout.Stretched(QRect(600, 10, 171, 71));
   // The same margin on both sides of the tree (10 and 11 px at the default size).
   EXPECT_NEAR(children.left() - 10, 1923 - grandparents.right() - 1 - 11, 1);
+}
+
+TEST(TreeLayout, LowerWindowShrinksTheTreeToFitAboveTheBand) {
+  // 470 px: the client area left on a 768-pixel screen at scale 1.5.
+  for (int height : {470, 420, 300}) {
+    SCOPED_TRACE(height);
+    const TreeLayout layout(QSize(782, height));
+    // The lowest child's frame and the pictures stay above the band.
+    const QRect lowestChild = layout.Stretched(QRect(10, 410, 171, 71));
+    const int band = height - 20 + 1;
+    if (height >= 420) {
+      EXPECT_LE(lowestChild.bottom(), band);
+      EXPECT_LE(layout.BottomAnchored(QRect(600, 421, 180, 63)).bottom(), band + 20);
+    }
+    // Boxes keep at least four fifths of their height.
+    EXPECT_GE(layout.Stretched(QRect(10, 10, 171, 71)).height(), 56);
+    EXPECT_GE(layout.Stretched(QRect(10, 10, 171, 71)).top(), 0);
+  }
+}
+
+TEST(FitIntoScreen, SizeKeptWhenItFitsElseSmallerAlwaysInside) {
+  struct Case {
+    QRect frame, freeArea, expected;
+  };
+  // 910 x 512: a 1366 x 768 screen at scale 1.5.
+  const QRect small(0, 0, 910, 512);
+  const Case cases[] = {
+      {{100, 50, 790, 560}, {0, 0, 1366, 768}, {100, 50, 790, 560}},  // fits: unchanged
+      {{100, 50, 790, 560}, small, {100, 0, 790, 512}},               // lower, moved up
+      {{300, 10, 790, 400}, small, {120, 10, 790, 400}},              // moved left to fit
+      {{-40, -20, 1000, 600}, small, {0, 0, 910, 512}},               // both smaller
+      {{0, 0, 790, 560}, {0, 30, 1366, 738}, {0, 30, 790, 560}},      // below a top panel
+  };
+  for (const Case& c : cases) EXPECT_EQ(FitIntoScreen(c.frame, c.freeArea), c.expected) << c.frame.x();
 }
 
 }  // namespace

@@ -108,6 +108,19 @@ constexpr std::array<const char*, 256> MakeFoldTable() {
 }
 constexpr auto kFold = MakeFoldTable();
 
+// The same with the letters it keeps folded too, for matching text loosely.
+constexpr std::array<const char*, 256> MakeFullFoldTable() {
+  std::array<const char*, 256> table = MakeFoldTable();
+  table[0xCE] = "I";   // Î
+  table[0xD9] = "U";   // Ù
+  table[0x8C] = "OE";  // Œ
+  table[0x8A] = "S";   // Š
+  table[0x8E] = "Z";   // Ž
+  table[0x9F] = "Y";   // Ÿ
+  return table;
+}
+constexpr auto kFullFold = MakeFullFoldTable();
+
 // ANSEL (ANSI/NISO Z39.47 with the GEDCOM additions) to Windows-1252. The
 // combining marks 0xE0-0xFE come before the letter they go on; a letter
 // and mark that Windows-1252 holds as one character become it, any other
@@ -206,19 +219,20 @@ void GivenNames(std::string_view line, std::string& out) {
   if (trimmed.size() != out.size()) out.assign(std::string(trimmed));
 }
 
-void NormalizeName(std::string_view text, std::string& out) {
-  // Upper case and folding of each byte, worked out once.
-  struct Table {
-    std::array<const char*, 256> folded{};
-    std::array<unsigned char, 256> upper{};
-    Table() {
-      for (int c = 0; c < 256; ++c) {
-        upper[c] = kt::Win1252ToUpper(static_cast<unsigned char>(c));
-        folded[c] = kFold[upper[c]];
-      }
+namespace {
+// Upper case and folding of each byte, worked out once for a fold table.
+struct NameTable {
+  std::array<const char*, 256> folded{};
+  std::array<unsigned char, 256> upper{};
+  explicit NameTable(const std::array<const char*, 256>& fold) {
+    for (int c = 0; c < 256; ++c) {
+      upper[c] = kt::Win1252ToUpper(static_cast<unsigned char>(c));
+      folded[c] = fold[upper[c]];
     }
-  };
-  static const Table table;
+  }
+};
+
+void FoldName(std::string_view text, const NameTable& table, std::string& out) {
   // A folded letter is at most two letters.
   out.resize(text.size() * 2);
   char* o = out.data();
@@ -232,6 +246,18 @@ void NormalizeName(std::string_view text, std::string& out) {
     }
   }
   out.resize(static_cast<size_t>(o - out.data()));
+}
+
+}  // namespace
+
+void NormalizeName(std::string_view text, std::string& out) {
+  static const NameTable table(kFold);
+  FoldName(text, table, out);
+}
+
+void NormalizeNameFully(std::string_view text, std::string& out) {
+  static const NameTable table(kFullFold);
+  FoldName(text, table, out);
 }
 
 void UpperCase(std::string_view text, std::string& out) {
@@ -285,6 +311,12 @@ std::string LastYear(std::string_view text) {
 std::string NormalizeName(std::string_view text) {
   std::string out;
   textscan::NormalizeName(text, out);
+  return out;
+}
+
+std::string NormalizeNameFully(std::string_view text) {
+  std::string out;
+  textscan::NormalizeNameFully(text, out);
   return out;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include <kintrail/platform/text.h>
+#include <kintrail/platform/xmltext.h>
 
 namespace kt::winnow {
 
@@ -89,43 +89,12 @@ class OutputBuffer {
   size_t used_ = 0;
 };
 
-namespace xmltext {
-// Bytes an attribute value carries as they are: not & < ' ", not a control
-// byte (tab is fine), not 0x80-0x9F (Windows-1252 letters outside Latin-1).
-constexpr std::array<bool, 256> MakePlainTable() {
-  std::array<bool, 256> plain{};
-  for (int c = 0; c < 256; ++c) plain[c] = (c >= 32 && c < 0x80) || c > 0x9F || c == '\t';
-  for (char c : {'&', '<', '\'', '"'}) plain[static_cast<unsigned char>(c)] = false;
-  return plain;
-}
-constexpr auto kPlain = MakePlainTable();
-}  // namespace xmltext
-
-// Text of an attribute value. "&" first, so that the other escapes are not
-// escaped again; ">" stays. The bytes 0x80-0x9F, which Windows-1252 uses for
-// characters outside Latin-1 (Œ, Š, Ÿ ...), become character references: the
-// document is declared ISO-8859-1, where those bytes would read as control
-// characters. Control bytes (below 32, tab apart), which no XML document may
-// hold, are dropped: the reading keeps them out of the model, this guards
-// what a host writes into it. Inline: the summary calls it for every field.
+// Text of an attribute value, in the platform's XML text for the library's
+// documents: Windows-1252 in, ISO-8859-1 out, so the bytes 0x80-0x9F (Œ, Š,
+// Ÿ ...) become character references. Inline: the summary calls it for
+// every field.
 inline void AppendXmlEscaped(OutputBuffer& out, std::string_view text) {
-  size_t done = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (xmltext::kPlain[c]) continue;
-    out << text.substr(done, i - done);
-    switch (c) {
-      case '&': out << "&amp;"; break;
-      case '<': out << "&lt;"; break;
-      case '\'': out << "&apos;"; break;
-      case '"': out << "&quot;"; break;
-      default:
-        if (c >= 32) out << "&#" << static_cast<long long>(kt::Win1252ToCodePoint(c)) << ';';
-        break;
-    }
-    done = i + 1;
-  }
-  out << text.substr(done);
+  kt::WriteXmlText(text, kt::kLibraryText, [&out](std::string_view piece) { out << piece; });
 }
 
 }  // namespace kt::winnow

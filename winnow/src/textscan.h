@@ -37,6 +37,7 @@ inline std::string_view Surname(std::string_view line) { return TrimSpaces(Betwe
 void GivenNames(std::string_view line, std::string& out);
 // NormalizeName of text into out (replacing its contents); out may not alias text.
 void NormalizeName(std::string_view text, std::string& out);
+void NormalizeNameFully(std::string_view text, std::string& out);
 // Windows-1252 upper case into out.
 void UpperCase(std::string_view text, std::string& out);
 // The number formed by FirstYear / LastYear of a date, 0 when there is none

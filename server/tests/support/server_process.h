@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "kintrail/testing/gzip.h"
+
 namespace kt::server::testing {
 
 std::string ServerBinary();
@@ -103,7 +105,7 @@ private:
   std::thread thread_;
 };
 
-std::string Gzip(const std::string& data, int level = 9);
+using kt::testing::Gzip;
 
 // A summary of `count` DUPONT individuals named `firstNames`, born in Paris
 // in the years from 1700 on: large or small uploads of one surname.

@@ -25,6 +25,9 @@ WINNOW_EXPORT std::string LastYear(std::string_view text);
 // Windows-1252 upper case, then accented capitals folded to plain letters
 // (Æ -> AE, ß -> SS); Î and Ù stay.
 WINNOW_EXPORT std::string NormalizeName(std::string_view text);
+// NormalizeName with the letters it keeps accented folded as well (Î -> I,
+// Œ -> OE, Š -> S): for matching parts of names and places loosely.
+WINNOW_EXPORT std::string NormalizeNameFully(std::string_view text);
 // NormalizeName for UTF-8 text (converted to Windows-1252 and back), for
 // hosts that keep UTF-8 strings.
 WINNOW_EXPORT std::string NormalizeNameUtf8(std::string_view utf8);

@@ -32,6 +32,11 @@ struct FileDialogRequest {
   QString folder;   // initial folder
   QString fileName; // initial name
   QString filter;   // "GEDCOM files (*.ged);;All files (*)"
+  // The dialog's own buttons and labels in the program's language; an empty
+  // text keeps the toolkit's.
+  struct Labels {
+    QString accept, reject, fileName, fileType, lookIn;
+  } labels;
 };
 
 // The chosen path, or an empty string when cancelled.

@@ -1,12 +1,14 @@
-#include "gunzip.h"
+#include "kintrail/wire/gzip_reader.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 
-namespace kt::server {
+namespace kt::wire {
+namespace {
 
-GunzipResult Gunzip(std::string_view compressed, size_t maxOutput) {
+// Inflates into result.data; `head` stops at `limit` bytes as a success.
+GunzipResult Inflate(std::string_view compressed, size_t limit, bool head) {
   GunzipResult result;
   if (compressed.size() < 2 || static_cast<unsigned char>(compressed[0]) != 0x1F ||
       static_cast<unsigned char>(compressed[1]) != 0x8B) {
@@ -28,8 +30,12 @@ GunzipResult Gunzip(std::string_view compressed, size_t maxOutput) {
     stream.avail_out = sizeof chunk;
     const int rc = inflate(&stream, Z_NO_FLUSH);
     const size_t produced = sizeof chunk - stream.avail_out;
-    if (out.size() + produced > maxOutput) {
-      status = GunzipStatus::TooLarge;
+    if (out.size() + produced > limit) {
+      if (head) {
+        out.append(chunk, limit - out.size());
+      } else {
+        status = GunzipStatus::TooLarge;
+      }
       break;
     }
     out.append(chunk, produced);
@@ -45,7 +51,7 @@ GunzipResult Gunzip(std::string_view compressed, size_t maxOutput) {
     }
     if (rc == Z_OK) continue;
     if (rc == Z_BUF_ERROR && stream.avail_in == 0) {
-      status = GunzipStatus::Truncated;
+      if (!head) status = GunzipStatus::Truncated;
       break;
     }
     status = GunzipStatus::Corrupt;
@@ -56,6 +62,12 @@ GunzipResult Gunzip(std::string_view compressed, size_t maxOutput) {
   if (status != GunzipStatus::Ok) std::string().swap(result.data);
   return result;
 }
+
+}  // namespace
+
+GunzipResult Gunzip(std::string_view compressed, size_t maxOutput) { return Inflate(compressed, maxOutput, false); }
+
+GunzipResult GunzipHead(std::string_view compressed, size_t count) { return Inflate(compressed, count, true); }
 
 const char* GunzipStatusText(GunzipStatus status) {
   switch (status) {
@@ -68,4 +80,4 @@ const char* GunzipStatusText(GunzipStatus status) {
   return "";
 }
 
-}  // namespace kt::server
+}  // namespace kt::wire

@@ -1,0 +1,17 @@
+#pragma once
+// The keys under which names and places are matched, made by the analysis
+// library's folding so that a search and the summaries it searches agree.
+#include <string>
+#include <string_view>
+
+namespace kt::wire {
+
+// Key of a last name: the analysis library's NormalizeName of the name, so
+// that a search typed "Dupont" meets the DUPONT of a summary. UTF-8 in and out.
+std::string LastNameKey(std::string_view utf8);
+
+// Key for "contains" filters: case and every accent ignored (the library's
+// NormalizeNameFully), UTF-8 in and out.
+std::string ContainsKey(std::string_view utf8);
+
+}  // namespace kt::wire
