@@ -442,7 +442,8 @@ TEST_F(TwoGenealogistsTest, ShareFindAskAnswerAndViewAcrossServerRestarts) {
   ASSERT_EQ(primary.size(), 4u) << shown.at("LIndiv(0)");
   EXPECT_EQ(primary[0], "Kennedy");
   EXPECT_EQ(primary[1], "Joseph Patrick");
-  EXPECT_EQ(primary[2].rfind("6 SEP 1888 - East Boston", 0), 0u) << primary[2];
+  // The date as the viewer writes it in English, from the file's 6 SEP 1888.
+  EXPECT_EQ(primary[2].rfind("6 Sep 1888 - East Boston", 0), 0u) << primary[2];
   // His ancestors came with him: father and mother, then the father's parents.
   const struct {
     const char* Box;
