@@ -34,11 +34,11 @@
 #include <vector>
 
 #include "clirunner.h"
-#include "core/requestchecker.h"
-#include "core/shell.h"
-#include "core/veskconfig.h"
-#include "core/veskglobals.h"
-#include "core/webclientfactory.h"
+#include "core/configuration/shell.h"
+#include "core/configuration/veskconfig.h"
+#include "core/configuration/veskglobals.h"
+#include "core/requests/requestchecker.h"
+#include "core/transport/webclientfactory.h"
 #include "forms/application.h"
 #include "forms/featurepages.h"
 #include "forms/form_advancedsearch.h"

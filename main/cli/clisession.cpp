@@ -1,12 +1,12 @@
 #include "cli/clisession.h"
 
-#include "core/account.h"
-#include "core/connectedwebclient.h"
-#include "core/veskconfig.h"
-#include "core/veskglobals.h"
-#include "core/veskmessage.h"
-#include "core/webclient.h"
-#include "core/webclientfactory.h"
+#include "core/base/veskmessage.h"
+#include "core/configuration/account.h"
+#include "core/configuration/veskconfig.h"
+#include "core/configuration/veskglobals.h"
+#include "core/transport/connectedwebclient.h"
+#include "core/transport/webclient.h"
+#include "core/transport/webclientfactory.h"
 
 namespace {
 bool ConfigLoaded = false;

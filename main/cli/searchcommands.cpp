@@ -8,11 +8,11 @@
 #include <pugixml.hpp>
 
 #include "cli/clisession.h"
-#include "core/advancedsearch.h"
-#include "core/connectedwebclient.h"
-#include "core/veskerrors.h"
-#include "core/veskmessage.h"
-#include "core/worldsearch.h"
+#include "core/base/veskerrors.h"
+#include "core/base/veskmessage.h"
+#include "core/searches/advancedsearch.h"
+#include "core/searches/worldsearch.h"
+#include "core/transport/connectedwebclient.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include "cli/clisession.h"
 #include "cli/terminalprogress.h"
-#include "core/connectedwebclient.h"
-#include "core/gedcom.h"
-#include "core/updaterun.h"
-#include "core/veskconfig.h"
-#include "core/veskmessage.h"
+#include "core/base/veskmessage.h"
+#include "core/configuration/veskconfig.h"
+#include "core/sharing/gedcom.h"
+#include "core/sharing/updaterun.h"
+#include "core/transport/connectedwebclient.h"
 #include "kintrail/winnow/factory.h"
 
 namespace {

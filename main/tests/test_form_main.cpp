@@ -17,9 +17,9 @@
 #include <QWebEngineView>
 #include "kintrail/platform/atomicfile.h"
 
-#include "core/account.h"
-#include "core/connectedwebclient.h"
-#include "core/requestchecker.h"
+#include "core/configuration/account.h"
+#include "core/requests/requestchecker.h"
+#include "core/transport/connectedwebclient.h"
 #include "forms/errordisplay.h"
 #include "forms/featurepages.h"
 #include "forms/form_config.h"

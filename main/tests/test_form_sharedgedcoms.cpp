@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/gedcom.h"
+#include "core/sharing/gedcom.h"
 #include "forms/featurepages.h"
 #include "forms/form_progress.h"
 #include "kintrail/platform/atomicfile.h"

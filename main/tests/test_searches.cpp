@@ -2,10 +2,10 @@
 // byte, their year rules, the rows they read, and the page a search asks for.
 #include <gtest/gtest.h>
 
-#include "core/advancedsearch.h"
-#include "core/veskerrors.h"
-#include "core/veskserver.h"
-#include "core/worldsearch.h"
+#include "core/base/veskerrors.h"
+#include "core/searches/advancedsearch.h"
+#include "core/searches/worldsearch.h"
+#include "core/transport/veskserver.h"
 #include "sessionfixture.h"
 
 namespace {

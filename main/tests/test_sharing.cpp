@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/gedcom.h"
-#include "core/gedcomupload.h"
-#include "core/gzip.h"
-#include "core/stepprogress.h"
-#include "core/updaterun.h"
-#include "core/webclient.h"
-#include "core/xmlparser.h"
+#include "core/base/stepprogress.h"
+#include "core/base/xmlparser.h"
+#include "core/sharing/gedcom.h"
+#include "core/sharing/gedcomupload.h"
+#include "core/sharing/gzip.h"
+#include "core/sharing/updaterun.h"
+#include "core/transport/webclient.h"
 #include "kintrail/platform/atomicfile.h"
 #include "kintrail/platform/datetime.h"
 #include "kintrail/winnow/factory.h"

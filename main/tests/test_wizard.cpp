@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include "core/veskerrors.h"
+#include "core/base/veskerrors.h"
 #include "forms/modaldialog.h"
 #include "forms/wizard.h"
 #include "kintrail/testing/screenshot.h"

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/shell.h"
-#include "core/veskconfig.h"
-#include "core/veskglobals.h"
-#include "core/veskserver.h"
-#include "core/webclientfactory.h"
+#include "core/configuration/shell.h"
+#include "core/configuration/veskconfig.h"
+#include "core/configuration/veskglobals.h"
+#include "core/transport/veskserver.h"
+#include "core/transport/webclientfactory.h"
 #include "forms/application.h"
 #include "forms/form_main.h"
 #include "forms/modaldialog.h"
