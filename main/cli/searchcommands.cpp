@@ -5,7 +5,6 @@
 #include <iostream>
 #include <map>
 #include <ostream>
-#include <pugixml.hpp>
 
 #include "cli/clisession.h"
 #include "core/base/veskerrors.h"
@@ -165,16 +164,9 @@ int Individuals(const std::vector<std::string>& words, std::ostream& out, std::o
     search.FLastName = args.Positional[0];
     if (args.Options.count("--years"))
       ParseYears(args.Options["--years"], search.FMinYear, search.FMaxYear);
-    Number(args.Positional[1], "ACCOUNTID");
-    // The genealogist as a row of the genealogist set, as the map gives it.
-    pugi::xml_document row;
-    row.append_child("rows").append_child("row").append_attribute("accountid") =
-        args.Positional[1].c_str();
-    search.FGenealogists.LoadFromXML(row.first_child());
-    search.FGenealogistRecord = &search.FGenealogists.Record(0);
-    search.FIndividuals.Params = search.IndividualParams();  // paging these criteria
-    search.FIndividuals.CurrentPage = PageNumber(args);
-    search.SearchIndividuals(*CliWebClient());
+    const int accountId = Number(args.Positional[1], "ACCOUNTID");
+    const uint32_t page = PageNumber(args);
+    search.SearchAccountIndividuals(*CliWebClient(), accountId, page);
     std::vector<std::vector<std::string>> rows;
     for (size_t i = 0; i < search.FIndividuals.Count(); ++i) {
       const TXMLRecord& r = search.FIndividuals.Record(i);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/base/veskerrors.h"
 #include "forms/messageboxes.h"
 
 namespace {
@@ -25,6 +26,9 @@ void HandleApplicationException(std::exception_ptr error) {
 void ShowStandardExceptionDisplay(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
+  } catch (const EVeskError& e) {
+    // The client's failures carry the text the user is shown.
+    ShowErrorMessage(std::string(e.what()));
   } catch (const std::exception& e) {
     ShowErrorMessage(std::string(e.what()));
   } catch (...) {

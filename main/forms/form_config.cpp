@@ -12,10 +12,10 @@
 #include <QVBoxLayout>
 
 #include "core/base/veskmessage.h"
-#include "core/configuration/account.h"
 #include "core/configuration/veskconfig.h"
 #include "core/configuration/veskglobals.h"
 #include "core/requests/requestchecker.h"
+#include "core/transport/account.h"
 #include "core/transport/webclientfactory.h"
 #include "forms/errordisplay.h"
 #include "forms/messageboxes.h"

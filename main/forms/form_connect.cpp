@@ -9,10 +9,10 @@
 #include <QVBoxLayout>
 
 #include "core/base/veskmessage.h"
-#include "core/configuration/account.h"
 #include "core/configuration/shell.h"
 #include "core/configuration/veskconfig.h"
 #include "core/configuration/veskglobals.h"
+#include "core/transport/account.h"
 #include "core/transport/webclientfactory.h"
 #include "forms/artwork.h"
 #include "forms/errordisplay.h"

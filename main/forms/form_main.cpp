@@ -17,11 +17,11 @@
 #include <typeinfo>
 
 #include "core/base/veskmessage.h"
-#include "core/configuration/account.h"
 #include "core/configuration/shell.h"
 #include "core/configuration/veskconfig.h"
 #include "core/configuration/veskglobals.h"
 #include "core/requests/requestchecker.h"
+#include "core/transport/account.h"
 #include "core/transport/connectedwebclient.h"
 #include "core/transport/webclientfactory.h"
 #include "forms/artwork.h"
@@ -310,9 +310,11 @@ void TFormMain::changeEvent(QEvent* e) {
 void TFormMain::ApplicationException(std::exception_ptr error) {
   // A request given up because the program ends is no news to the user.
   if (ApplicationTerminating()) return;
+  // Only these exact classes are the session's own ends (a subclass is some
+  // other failure, shown with its message).
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
+  } catch (const EVeskError& e) {
     if (typeid(e) == typeid(ENotConnectedError)) {
       if (AskYesNo(msg::AskConnect)) ActionConnectExecute();
       return;
@@ -324,10 +326,9 @@ void TFormMain::ApplicationException(std::exception_ptr error) {
         ShowInfoMessage(msg::Disconnected);
       return;
     }
-    ShowStandardExceptionDisplay(error);
   } catch (...) {
-    ShowStandardExceptionDisplay(error);
   }
+  ShowStandardExceptionDisplay(error);
 }
 
 void TFormMain::WebClientFactoryConnect() {

@@ -9,7 +9,7 @@
 
 #include "core/base/versinfo.h"
 #include "core/base/xmlparser.h"
-#include "core/configuration/account.h"
+#include "core/transport/account.h"
 #include "core/transport/webclientfactory.h"
 #include "recordingserver.h"
 

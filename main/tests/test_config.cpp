@@ -8,12 +8,12 @@
 #include <stdexcept>
 
 #include "core/base/xmlparser.h"
-#include "core/configuration/account.h"
 #include "core/configuration/veskconfig.h"
 #include "core/configuration/veskglobals.h"
 #include "core/requests/questions.h"
 #include "core/requests/requestchecker.h"
 #include "core/sharing/gedcom.h"
+#include "core/transport/account.h"
 #include "kintrail/platform/atomicfile.h"
 
 namespace {

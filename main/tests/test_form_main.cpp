@@ -17,8 +17,8 @@
 #include <QWebEngineView>
 #include "kintrail/platform/atomicfile.h"
 
-#include "core/configuration/account.h"
 #include "core/requests/requestchecker.h"
+#include "core/transport/account.h"
 #include "core/transport/connectedwebclient.h"
 #include "forms/errordisplay.h"
 #include "forms/featurepages.h"

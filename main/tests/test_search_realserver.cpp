@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
-#include "core/configuration/account.h"
+#include "core/transport/account.h"
 #include "core/transport/connectedwebclient.h"
 #include "core/transport/xmlresponse.h"
 #include "forms/featurepages.h"

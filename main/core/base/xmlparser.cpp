@@ -41,7 +41,7 @@ bool IsSingleByteWesternEncoding(const std::string& name) {
 }
 
 EXMLParserError::EXMLParserError(const std::string& description, ptrdiff_t offset)
-    : std::runtime_error(description + " (at offset " + std::to_string(offset) + ")"),
+    : EVeskError(description + " (at offset " + std::to_string(offset) + ")"),
       Offset_(offset) {}
 
 std::unique_ptr<pugi::xml_document> TXMLParser::Parse(std::string_view bytes) const {

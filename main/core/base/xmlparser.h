@@ -3,12 +3,13 @@
 // pugixml documents and writes documents in the encoding they declare.
 #include <memory>
 #include <pugixml.hpp>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "core/base/veskerrors.h"
+
 // The parser's own error: the text is not well-formed XML.
-class EXMLParserError : public std::runtime_error {
+class EXMLParserError : public EVeskError {
  public:
   EXMLParserError(const std::string& description, ptrdiff_t offset);
   ptrdiff_t Offset() const { return Offset_; }

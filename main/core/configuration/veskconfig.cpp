@@ -5,11 +5,11 @@
 #include <filesystem>
 
 #include "core/base/xmlparser.h"
-#include "core/configuration/account.h"
 #include "core/configuration/veskglobals.h"
 #include "core/requests/questions.h"
 #include "core/requests/requestchecker.h"
 #include "core/sharing/gedcom.h"
+#include "core/transport/account.h"
 #include "core/transport/webclientfactory.h"
 #include "kintrail/platform/atomicfile.h"
 #include "kintrail/platform/folders.h"

@@ -15,15 +15,15 @@
 #include "kintrail/platform/text.h"
 
 EGedcomNotSharedError::EGedcomNotSharedError()
-    : std::runtime_error(LoadMessage(msg::GedcomNotShared)) {}
+    : EVeskError(LoadMessage(msg::GedcomNotShared)) {}
 
 EIndividualNotFoundError::EIndividualNotFoundError(const std::string& individualId,
                                                    const std::string& fileName)
-    : std::runtime_error(
+    : EVeskError(
           FormatMessage(msg::IndividualNotFound, individualId.c_str(), fileName.c_str())) {}
 
 EAnswerUnreadableError::EAnswerUnreadableError()
-    : std::runtime_error(LoadMessage(msg::AnswerUnreadable)) {}
+    : EVeskError(LoadMessage(msg::AnswerUnreadable)) {}
 
 std::string WithCrLfLineEnds(std::string_view text) {
   std::string out;
@@ -75,30 +75,10 @@ std::string ExtractFileName(const TGedcom& entry) {
          ".xml";
 }
 
-namespace {
-
-// The entry reports into `progress` while it lives.
-class TEntryProgress {
- public:
-  TEntryProgress(TGedcom& entry, TStepProgress& progress)
-      : Entry(entry), Previous(entry.ProgressWindow) {
-    entry.ProgressWindow = &progress;
-  }
-  ~TEntryProgress() { Entry.ProgressWindow = Previous; }
-
- private:
-  TGedcom& Entry;
-  TStepProgress* Previous;
-};
-
-}  // namespace
-
 std::string Extract(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower,
                     const TOtherGedcomQuestion& question, TStepProgress& progress) {
-  entry.IndividualCount = 0;
-  entry.FamilyCount = 0;
-  const TEntryProgress reporting(entry, progress);
-  TAnalysisProgress sink(entry);
+  TAnalysisCounts counts;
+  TAnalysisProgress sink(counts, progress);
   const TAnalyserUse use(winnower, sink);
 
   std::error_code error;

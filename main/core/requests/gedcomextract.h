@@ -3,10 +3,10 @@
 // and the extract the user's client writes from a shared file to answer a
 // received request (Extract, AnswerFromEntry).
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "core/base/veskerrors.h"
 #include "core/base/xmlpersist.h"
 
 namespace kt::winnow {
@@ -19,19 +19,19 @@ class TStepProgress;
 class TWebClient;
 
 // The request's file is no longer among the shared entries (message 1542).
-class EGedcomNotSharedError : public std::runtime_error {
+class EGedcomNotSharedError : public EVeskError {
  public:
   EGedcomNotSharedError();
 };
 
 // The asked-for individual is no longer in the shared file (message 1551).
-class EIndividualNotFoundError : public std::runtime_error {
+class EIndividualNotFoundError : public EVeskError {
  public:
   EIndividualNotFoundError(const std::string& individualId, const std::string& fileName);
 };
 
 // The reply to a request for an answer holds no extract (message 1550).
-class EAnswerUnreadableError : public std::runtime_error {
+class EAnswerUnreadableError : public EVeskError {
  public:
   EAnswerUnreadableError();
 };

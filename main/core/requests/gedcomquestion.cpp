@@ -6,10 +6,9 @@
 #include "core/base/veskmessage.h"
 #include "core/requests/gedcomextract.h"
 #include "core/sharing/gedcom.h"
+#include "core/transport/exchange.h"
 #include "core/transport/veskserver.h"
-#include "core/transport/webclient.h"
 #include "core/transport/xmlrecordset.h"
-#include "core/transport/xmlresponse.h"
 
 namespace {
 
@@ -66,10 +65,7 @@ std::string TGedcomQuestion::ParamsDocument() const {
 
 std::unique_ptr<pugi::xml_document> TGedcomQuestion::Post(TWebClient& client, const char* page,
                                                           const std::string& body) {
-  client.Post(page, body, true);
-  auto reply = client.ReceivedDataToXMLDocument();
-  TXMLResponse response(*reply);
-  return reply;
+  return Exchange(client, page, body);
 }
 
 void TMyGedcomQuestion::Delete(TWebClient& client) const {

@@ -1,8 +1,8 @@
 #include "core/requests/gedcomquestionasker.h"
 
 #include "core/base/veskerrors.h"
+#include "core/transport/exchange.h"
 #include "core/transport/veskserver.h"
-#include "core/transport/webclient.h"
 #include "core/transport/xmlresponse.h"
 
 namespace {
@@ -29,12 +29,11 @@ TGedcomQuestionAsker::TGedcomQuestionAsker(const std::string& accountId, int typ
                "' individualid=" + SingleQuoted(individualId) + "/>") {}
 
 int TGedcomQuestionAsker::Ask(TWebClient& client) const {
-  client.Post(page::AskGedcomQuestion, Document, true);
-  const auto reply = client.ReceivedDataToXMLDocument();
+  std::unique_ptr<pugi::xml_document> reply;
   try {
-    TXMLResponse response(*reply);
+    reply = Exchange(client, page::AskGedcomQuestion, Document);
   } catch (const EXMLResponseError& error) {
-    if (error.Code == CantAskToSelfCode) throw ECantAskToSelfError();
+    if (error.Code == CantAskToSelfCode) throw ECantAskToSelfError(error.Code);
     throw;
   }
   int id = 0;

@@ -1,15 +1,16 @@
 #pragma once
 // Sends a request: asks the owner of a shared file (an account) for the
 // ancestors, descendants or close family of one of their individuals.
-#include <stdexcept>
 #include <string>
+
+#include "core/base/veskerrors.h"
 
 class TWebClient;
 
 // The server refused a request addressed to the user's own account.
-class ECantAskToSelfError : public std::runtime_error {
+class ECantAskToSelfError : public EVeskError {
  public:
-  ECantAskToSelfError() : std::runtime_error("Can't ask to self") {}
+  explicit ECantAskToSelfError(int32_t code) : EVeskError("Can't ask to self", code) {}
 };
 
 class TGedcomQuestionAsker {

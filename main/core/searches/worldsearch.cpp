@@ -35,7 +35,10 @@ std::string TWorldSearch::GenealogistParams() const {
 
 std::string TWorldSearch::IndividualParams() const {
   if (!FGenealogistRecord) throw EAssertionFailed("FGenealogistRecord");
-  const int accountId = FGenealogistRecord->FieldAsInteger("accountid");
+  return IndividualParams(FGenealogistRecord->FieldAsInteger("accountid"));
+}
+
+std::string TWorldSearch::IndividualParams(int32_t accountId) const {
   return "<params lastname=" + QuoteAttribute(FLastName) + " accountid='" +
          std::to_string(accountId) + "' minyear='" + std::to_string(FMinYear) + "' maxyear='" +
          std::to_string(FMaxYear) + "'/>";
@@ -48,6 +51,13 @@ void TWorldSearch::SearchGenealogists(TWebClient& client) {
 
 void TWorldSearch::SearchIndividuals(TWebClient& client) {
   SetSearchParams(FIndividuals, IndividualParams());
+  FIndividuals.Open(client);
+}
+
+void TWorldSearch::SearchAccountIndividuals(TWebClient& client, int32_t accountId,
+                                            uint32_t page) {
+  FIndividuals.Params = IndividualParams(accountId);
+  FIndividuals.CurrentPage = page;
   FIndividuals.Open(client);
 }
 

@@ -29,10 +29,14 @@ class TWorldSearch {
   // starts at page 1; paging the same one keeps FIndividuals.CurrentPage.
   // EConvertError for an accountid that is not a number (nothing is sent).
   void SearchIndividuals(TWebClient& client);
+  // The same for the genealogist of account `accountId` without a row of
+  // FGenealogists (vesk-cli names the account): page `page` of the list.
+  void SearchAccountIndividuals(TWebClient& client, int32_t accountId, uint32_t page);
 
   // The parameter elements the two searches post inside <getrows>.
   std::string GenealogistParams() const;
   std::string IndividualParams() const;  // needs FGenealogistRecord
+  std::string IndividualParams(int32_t accountId) const;
 };
 
 // The detail lines of an individual row (world and advanced search), each

@@ -9,8 +9,6 @@
 #include "core/base/xmlpersist.h"
 #include "kintrail/platform/datetime.h"
 
-class TStepProgress;
-
 // The values index the status texts (messages 1796 to 1800).
 enum TGedcomStatus {
   gsFileNotFound = 0,
@@ -34,12 +32,8 @@ class TGedcom : public TXMLLoadObject, public TXMLSaveObject {
   explicit TGedcom(pugi::xml_node element);
 
   std::string FileName;
-  std::string CompressedSummary;  // not persisted
-  int32_t GedcomId = 0;           // 0: not uploaded
+  int32_t GedcomId = 0;  // 0: not uploaded
   kt::DateTime UploadDate;
-  TStepProgress* ProgressWindow = nullptr;  // not owned; set before Prepare
-  int32_t IndividualCount = -1;
-  int32_t FamilyCount = -1;
 
   // Reads the file system on every call.
   TGedcomStatus GetStatus() const;

@@ -12,8 +12,8 @@
 #include "core/sharing/analysisprogress.h"
 #include "core/sharing/gedcom.h"
 #include "core/sharing/gzip.h"
+#include "core/transport/exchange.h"
 #include "core/transport/veskserver.h"
-#include "core/transport/webclient.h"
 #include "core/transport/xmlresponse.h"
 #include "kintrail/platform/atomicfile.h"
 #include "kintrail/platform/datetime.h"
@@ -50,12 +50,11 @@ uint64_t FileSize(const std::string& path) {
 }
 
 // Analysis, synthesis and summary XML into S, replaced only when complete.
-void WriteSummary(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower, const std::string& summary) {
-  TStepProgress& progress = *entry.ProgressWindow;
-  entry.IndividualCount = 0;
-  entry.FamilyCount = 0;
+void WriteSummary(const TGedcom& entry, TEntryUpload& upload, kt::winnow::WinnowGEDCOM& winnower,
+                  const std::string& summary) {
+  TStepProgress& progress = *upload.Progress;
   TPartFile part(summary + ".part");
-  TAnalysisProgress sink(entry);
+  TAnalysisProgress sink(upload.Counts, progress);
   TAnalyserUse use(winnower, sink);
   winnower.SetFilename(part.Path);
   progress.SetBarMaximum(AnalysisBarMaximum(FileSize(entry.FileName)));
@@ -63,7 +62,7 @@ void WriteSummary(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower, const std:
   // The summary needs no record lines: not keeping them halves the memory.
   winnower.AnalyzeGedcom(entry.FileName, false);
   progress.Advance();
-  progress.SetBarMaximum(static_cast<uint32_t>(entry.IndividualCount + entry.FamilyCount));
+  progress.SetBarMaximum(static_cast<uint32_t>(upload.Counts.Individuals + upload.Counts.Families));
   winnower.SynthetizeGedcom();
   progress.Advance();
   winnower.GetXMLindividuals(entry.GedcomId);
@@ -72,8 +71,7 @@ void WriteSummary(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower, const std:
   progress.Advance();
 }
 
-void Compress(TGedcom& entry, const std::string& summary) {
-  TStepProgress& progress = *entry.ProgressWindow;
+void Compress(TStepProgress& progress, const std::string& summary) {
   TGZip gzip;
   gzip.OnProgress = [&progress](TGZip& sender) {
     progress.SetBarPosition(static_cast<uint32_t>(sender.Percent));
@@ -104,12 +102,11 @@ std::string UploadListDocument(const TGedcoms& list) {
 }
 
 void UploadList(TGedcoms& list, TWebClient& client) {
-  client.Post(page::UploadList, UploadListDocument(list), true);
-  const auto reply = client.ReceivedDataToXMLDocument();
+  std::unique_ptr<pugi::xml_document> reply;
   try {
-    TXMLResponse response(*reply);
-  } catch (const EXMLResponseError&) {
-    throw EGedcomUploadError(LoadMessage(msg::ErrorUploadingList));
+    reply = Exchange(client, page::UploadList, UploadListDocument(list));
+  } catch (const EXMLResponseError& error) {
+    throw EGedcomUploadError(LoadMessage(msg::ErrorUploadingList), error.Code);
   }
   const pugi::xml_node rows = FindChild(reply->document_element(), "rows");
   for (pugi::xml_node row = rows.first_child(); row; row = row.next_sibling()) {
@@ -119,9 +116,9 @@ void UploadList(TGedcoms& list, TWebClient& client) {
   }
 }
 
-void Prepare(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower) {
-  if (!entry.ProgressWindow) throw std::logic_error("Prepare needs the entry's progress window");
-  TStepProgress& progress = *entry.ProgressWindow;
+void Prepare(const TGedcom& entry, TEntryUpload& upload, kt::winnow::WinnowGEDCOM& winnower) {
+  if (!upload.Progress) throw std::logic_error("Prepare needs the entry's progress window");
+  TStepProgress& progress = *upload.Progress;
   const std::string summary = entry.SummaryFileName();
   const std::string compressed = summary + ".gz";
   const std::string compressedText =
@@ -137,12 +134,12 @@ void Prepare(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower) {
       progress.SetStep(progress.CurrentStep() + 4);
       progress.SetText(compressedText);
     } else {
-      WriteSummary(entry, winnower, summary);
-      Compress(entry, summary);
+      WriteSummary(entry, upload, winnower, summary);
+      Compress(progress, summary);
     }
     progress.SetText(compressedText);
     progress.Advance();
-    entry.CompressedSummary = kt::ReadWholeFile(compressed);
+    upload.CompressedSummary = kt::ReadWholeFile(compressed);
   } catch (const EGedcomUploadError&) {
     throw;
   } catch (const std::exception& error) {
@@ -151,14 +148,13 @@ void Prepare(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower) {
   }
 }
 
-void Upload(TGedcom& entry, TWebClient& client) {
-  client.Post(page::UploadFile, entry.CompressedSummary, true);
-  const auto reply = client.ReceivedDataToXMLDocument();
+void Upload(TGedcom& entry, const TEntryUpload& upload, TWebClient& client) {
+  std::unique_ptr<pugi::xml_document> reply;
   try {
-    TXMLResponse response(*reply);
+    reply = Exchange(client, page::UploadFile, upload.CompressedSummary);
   } catch (const EXMLResponseError& error) {
     throw EGedcomUploadError(
-        FormatMessage(msg::ErrorUploadingGedcom, entry.FileName.c_str(), error.what()));
+        FormatMessage(msg::ErrorUploadingGedcom, entry.FileName.c_str(), error.what()), error.Code);
   }
   int id = 0;
   const char* text = reply->document_element().attribute("gedcomid").value();
@@ -168,7 +164,7 @@ void Upload(TGedcom& entry, TWebClient& client) {
         ("the server's reply carries no valid identifier ('" + std::string(text) + "')").c_str()));
   entry.GedcomId = id;
   entry.UploadDate = kt::DateTime::Now();
-  if (entry.ProgressWindow) entry.ProgressWindow->SetText(LoadMessage(msg::FileUploaded));
+  if (upload.Progress) upload.Progress->SetText(LoadMessage(msg::FileUploaded));
 }
 
 std::optional<int32_t> CompressedSummaryId(const std::string& path) {

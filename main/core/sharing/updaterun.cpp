@@ -1,22 +1,13 @@
 #include "core/sharing/updaterun.h"
 
 #include "core/base/stepprogress.h"
+#include "core/base/veskerrors.h"
 #include "core/base/veskmessage.h"
 #include "core/sharing/gedcom.h"
 #include "core/sharing/gedcomupload.h"
-#include "core/transport/connectedwebclient.h"
 #include "core/transport/webclient.h"
 
 namespace {
-
-// Failures that concern the session or the connection, not one file: every
-// following entry would meet them too.
-bool EndsTheRun(const std::exception& error) {
-  return dynamic_cast<const ENotConnectedError*>(&error) ||
-         dynamic_cast<const EUpdateNeededError*>(&error) ||
-         dynamic_cast<const ESocketError*>(&error) || dynamic_cast<const EHttpError*>(&error) ||
-         dynamic_cast<const EHttpBusyError*>(&error);
-}
 
 bool NeedsUpload(TGedcomStatus status) {
   return status == gsNotAnalyzed || status == gsModifiedSinceUpload ||
@@ -49,22 +40,19 @@ TUpdateRunResult RunUpdate(TGedcoms& list, TWebClient& client,
     progress.SetCaption(FormatMessage(msg::AddingFile, entry.FileName.c_str()));
     progress.SetStep(0);
     frontEnd.EntryBegin(entry);
-    entry.ProgressWindow = &progress;
+    TEntryUpload upload;
+    upload.Progress = &progress;
     try {
-      Prepare(entry, winnower);
-      Upload(entry, client);
+      Prepare(entry, upload, winnower);
+      Upload(entry, upload, client);
       ++result.Uploaded;
-      frontEnd.EntryDone(entry);
+      frontEnd.EntryDone(entry, upload);
+    } catch (const EConnectionError&) {
+      throw;  // every following entry would meet it too
     } catch (const std::exception& error) {
-      entry.ProgressWindow = nullptr;
-      entry.CompressedSummary.clear();
-      if (EndsTheRun(error)) throw;
       result.Failed.push_back(entry.FileName);
       frontEnd.EntryFailed(entry, error.what());
-      continue;
     }
-    entry.ProgressWindow = nullptr;
-    entry.CompressedSummary.clear();  // on disk still; no need to hold it
   }
   return result;
 }

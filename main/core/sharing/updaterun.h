@@ -9,6 +9,7 @@ class TGedcom;
 class TGedcoms;
 class TStepProgress;
 class TWebClient;
+struct TEntryUpload;
 namespace kt::winnow {
 class WinnowGEDCOM;
 }
@@ -23,7 +24,11 @@ class TUpdateRunFrontEnd {
   virtual TStepProgress& EntryProgress() = 0;
   // The progress is set up for `entry` (caption, steps, step 0): show it.
   virtual void EntryBegin(TGedcom& entry) { (void)entry; }
-  virtual void EntryDone(TGedcom& entry) { (void)entry; }
+  // The entry is shared; `upload` holds what its run counted.
+  virtual void EntryDone(TGedcom& entry, const TEntryUpload& upload) {
+    (void)entry;
+    (void)upload;
+  }
   // The entry was skipped; `message` names its file. The run goes on.
   virtual void EntryFailed(TGedcom& entry, const std::string& message) = 0;
 };
@@ -38,6 +43,6 @@ struct TUpdateRunResult {
 // modified since its upload or analysed but not uploaded. A failure of one
 // entry (unreadable file, compression, an error reply, a reply that is not an
 // identifier) is reported and the next entry follows; a failure of the
-// session or the connection ends the run.
+// session or the connection (EConnectionError) ends the run.
 TUpdateRunResult RunUpdate(TGedcoms& list, TWebClient& client,
                            kt::winnow::WinnowGEDCOM& winnower, TUpdateRunFrontEnd& frontEnd);

@@ -2,8 +2,7 @@
 // A web client bound to the session: it carries the session cookie and
 // recognises the two replies by which any page says that the session is gone
 // (<not_connected/>) or that this version may no longer be used (<superseded/>).
-#include <stdexcept>
-
+#include "core/base/veskerrors.h"
 #include "core/transport/webclient.h"
 
 // What a session client asks of the session that made it: whether it is
@@ -16,20 +15,24 @@ class TSessionLink {
   virtual void Disconnect() = 0;
 };
 
-class EUpdateNeededError : public std::runtime_error {
+// The server no longer accepts this version (the login's code 1, or a
+// <superseded/> reply): the session is over.
+class EUpdateNeededError : public EConnectionError {
  public:
   EUpdateNeededError()
-      : std::runtime_error("You must update your installation to the latest version.") {}
+      : EConnectionError("You must update your installation to the latest version.") {}
 };
 
-class ECouldNotConnectError : public std::runtime_error {
+// The server refused the login.
+class ECouldNotConnectError : public EVeskError {
  public:
-  ECouldNotConnectError() : std::runtime_error("Could not connect.") {}
+  ECouldNotConnectError() : EVeskError("Could not connect.") {}
 };
 
-class ENotConnectedError : public std::runtime_error {
+// No session: the client is offline, or the server ended the session.
+class ENotConnectedError : public EConnectionError {
  public:
-  ENotConnectedError() : std::runtime_error("Attempting to get data while not connected.") {}
+  ENotConnectedError() : EConnectionError("Attempting to get data while not connected.") {}
 };
 
 class TConnectedWebClient : public TWebClient {

@@ -6,11 +6,11 @@
 std::unique_ptr<pugi::xml_document> Exchange(TWebClient& client, const std::string& page,
                                              const std::string& body) {
   client.Post(page, body, true);
+  return CheckedReply(client);
+}
+
+std::unique_ptr<pugi::xml_document> CheckedReply(TWebClient& client) {
   auto reply = client.ReceivedDataToXMLDocument();
   CheckReply(*reply);
   return reply;
-}
-
-void CheckReply(const pugi::xml_document& reply) {
-  TXMLResponse check(reply);
 }

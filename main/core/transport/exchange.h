@@ -1,7 +1,7 @@
 #pragma once
 // The one way a feature talks to a page of the server: post a document, wait
-// for the reply, read it as XML and check its envelope. Every error the
-// server reports comes out as one EXMLResponseError carrying the server's code.
+// for the reply, read it as XML and check its envelope. An error the server
+// reports comes out as one EXMLResponseError carrying the server's code.
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
@@ -15,5 +15,6 @@ class TWebClient;
 std::unique_ptr<pugi::xml_document> Exchange(TWebClient& client, const std::string& page,
                                              const std::string& body);
 
-// The envelope check alone, on a reply read some other way.
-void CheckReply(const pugi::xml_document& reply);
+// The second half of Exchange, for a caller that looks at the client between
+// the post and the reading (the login takes the session cookie first).
+std::unique_ptr<pugi::xml_document> CheckedReply(TWebClient& client);

@@ -146,12 +146,12 @@ int ConnectionReady(void* userData, char*, char*, int, int) {
 }  // namespace
 
 EReplyTooLargeError::EReplyTooLargeError(int64_t limit)
-    : std::runtime_error("The server's reply is larger than " + std::to_string(limit >> 20) +
+    : EVeskError("The server's reply is larger than " + std::to_string(limit >> 20) +
                          " MB; the transfer was stopped") {}
 
 EHttpError::EHttpError(int statusCode, const std::string& reasonPhrase)
-    : std::runtime_error(reasonPhrase.empty() ? "HTTP error " + std::to_string(statusCode)
-                                              : reasonPhrase),
+    : EConnectionError(reasonPhrase.empty() ? "HTTP error " + std::to_string(statusCode)
+                                            : reasonPhrase),
       StatusCode(statusCode) {}
 
 TWebClient::TWebClient(QObject* owner) : QObject(owner) {}

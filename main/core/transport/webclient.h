@@ -6,51 +6,52 @@
 #include <cstdint>
 #include <memory>
 #include <pugixml.hpp>
-#include <stdexcept>
 #include <string>
+
+#include "core/base/veskerrors.h"
 
 class TXMLParser;
 struct TTransfer;
 struct TTransferEvent;
 
 // The reply's status was 400 or more; the message is the reason phrase.
-class EHttpError : public std::runtime_error {
+class EHttpError : public EConnectionError {
  public:
   EHttpError(int statusCode, const std::string& reasonPhrase);
   int StatusCode;
 };
 
 // The reply grew beyond TWebClient::MaxReplyBytes; the transfer was stopped.
-class EReplyTooLargeError : public std::runtime_error {
+class EReplyTooLargeError : public EVeskError {
  public:
   explicit EReplyTooLargeError(int64_t limit);
 };
 
 // A synchronous request given up because the program is ending.
-class ETransferCancelledError : public std::runtime_error {
+class ETransferCancelledError : public EVeskError {
  public:
-  ETransferCancelledError() : std::runtime_error("The transfer was stopped: the program is ending") {}
+  ETransferCancelledError() : EVeskError("The transfer was stopped: the program is ending") {}
 };
 
 // A request on a client whose previous request is still running.
-class EHttpBusyError : public std::runtime_error {
+class EHttpBusyError : public EConnectionError {
  public:
-  EHttpBusyError() : std::runtime_error("HTTP component is busy") {}
+  EHttpBusyError() : EConnectionError("HTTP component is busy") {}
 };
 
 // The exchange failed below HTTP: name resolution, connection, transfer.
-class ESocketError : public std::runtime_error {
+class ESocketError : public EConnectionError {
  public:
-  using std::runtime_error::runtime_error;
+  using EConnectionError::EConnectionError;
 };
 
 class TWebClient : public QObject {
   Q_OBJECT
 
  public:
-  class EInvalidXMLError : public std::runtime_error {
+  class EInvalidXMLError : public EVeskError {
    public:
-    EInvalidXMLError() : std::runtime_error("Invalid XML data received") {}
+    EInvalidXMLError() : EVeskError("Invalid XML data received") {}
   };
 
   explicit TWebClient(QObject* owner = nullptr);

@@ -2,7 +2,8 @@
 
 #include "core/base/applicationstate.h"
 #include "core/base/versinfo.h"
-#include "core/configuration/account.h"
+#include "core/transport/account.h"
+#include "core/transport/exchange.h"
 #include "core/transport/veskserver.h"
 #include "core/transport/xmlresponse.h"
 
@@ -50,11 +51,11 @@ void TWebClientFactory::Connect() {
   SessionClient->Post(page::Connect, document, true);
   Cookie = SessionClient->Cookie;
 
-  // The login page knows no session replies: the plain reading.
-  std::unique_ptr<pugi::xml_document> reply =
-      SessionClient->TWebClient::ReceivedDataToXMLDocument();
+  // SessionClient is a plain web client: the login page knows no session
+  // replies.
+  std::unique_ptr<pugi::xml_document> reply;
   try {
-    TXMLResponse response(*reply);
+    reply = CheckedReply(*SessionClient);
   } catch (const EXMLResponseError& error) {
     SessionClient.reset();
     if (error.Code == 1) throw EUpdateNeededError();

@@ -1,8 +1,7 @@
 #include "core/transport/xmlrecordset.h"
 
 #include "core/base/veskerrors.h"
-#include "core/transport/webclient.h"
-#include "core/transport/xmlresponse.h"
+#include "core/transport/exchange.h"
 
 TXMLRecord::TXMLRecord(const TXMLRecordset& recordset, pugi::xml_node element)
     : Recordset(&recordset) {
@@ -69,9 +68,7 @@ TXMLWebRecordset::TXMLWebRecordset(std::string page) : Page(std::move(page)) {}
 
 pugi::xml_node TXMLWebRecordset::FetchRows(TWebClient& client, const std::string& request,
                                            std::unique_ptr<pugi::xml_document>& reply) {
-  client.Post(Page, request, true);
-  reply = client.ReceivedDataToXMLDocument();
-  TXMLResponse response(*reply);
+  reply = Exchange(client, Page, request);
   const pugi::xml_node rows = FindChild(reply->document_element(), "rows");
   // Raised before the records are touched: the set keeps what it held.
   if (!rows) throw ERowsNotFoundError(Page);

@@ -4,27 +4,27 @@
 // exchange or one page of a longer result at a time.
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/base/pointercontainers.h"
+#include "core/base/veskerrors.h"
 #include "core/base/xmlpersist.h"
 
 class TWebClient;
 class TXMLRecordset;
 
-class EFieldNotFoundError : public std::runtime_error {
+class EFieldNotFoundError : public EVeskError {
  public:
   explicit EFieldNotFoundError(const std::string& name)
-      : std::runtime_error("Field '" + name + "' not found") {}
+      : EVeskError("Field '" + name + "' not found") {}
 };
 
 // A reply that passed the envelope check but carries no `rows` element.
-class ERowsNotFoundError : public std::runtime_error {
+class ERowsNotFoundError : public EVeskError {
  public:
   explicit ERowsNotFoundError(const std::string& page)
-      : std::runtime_error("The server's reply from " + page + " holds no rows") {}
+      : EVeskError("The server's reply from " + page + " holds no rows") {}
 };
 
 class TXMLRecord : public std::vector<std::string> {

@@ -4,24 +4,13 @@
 #include "core/base/veskmessage.h"
 
 namespace {
+
 int32_t IntAttribute(pugi::xml_node element, const char* name) {
   int value = 0;
   return TryParseInt(element.attribute(name).value(), value) ? value : 0;
 }
-}  // namespace
 
-EXMLResponseError::EXMLResponseError(int32_t code, int32_t serverCode,
-                                     const std::string& description)
-    : std::runtime_error(FormatMessage(msg::ResponseError, code, serverCode, description.c_str())),
-      Code(code),
-      ServerCode(serverCode),
-      Description(description) {}
-
-TXMLResponse::TXMLResponse(const pugi::xml_document& document) {
-  LoadFromXML(document.document_element());
-}
-
-void TXMLResponse::LoadFromXML(pugi::xml_node root) {
+void CheckRoot(pugi::xml_node root) {
   if (!root) throw EXMLResponseEmptyDocument();
   const pugi::xml_node error = FindChild(root, "error");
   if (!error) return;
@@ -33,4 +22,24 @@ void TXMLResponse::LoadFromXML(pugi::xml_node root) {
     }
   }
   throw EXMLResponseError(IntAttribute(error, "code"), IntAttribute(error, "vbcode"), description);
+}
+
+}  // namespace
+
+EXMLResponseError::EXMLResponseError(int32_t code, int32_t serverCode,
+                                     const std::string& description)
+    : EVeskError(FormatMessage(msg::ResponseError, code, serverCode, description.c_str()), code),
+      ServerCode(serverCode),
+      Description(description) {}
+
+TXMLResponse::TXMLResponse(const pugi::xml_document& document) {
+  LoadFromXML(document.document_element());
+}
+
+void TXMLResponse::LoadFromXML(pugi::xml_node root) {
+  CheckRoot(root);
+}
+
+void CheckReply(const pugi::xml_document& reply) {
+  CheckRoot(reply.document_element());
 }

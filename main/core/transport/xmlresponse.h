@@ -1,22 +1,21 @@
 #pragma once
-// The envelope check every server reply goes through: constructing a
-// TXMLResponse on a reply raises when the reply reports an error.
+// The envelope check every server reply goes through (CheckReply, called by
+// Exchange); TXMLResponse is the same check as a load object.
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 
+#include "core/base/veskerrors.h"
 #include "core/base/xmlpersist.h"
 
-class EXMLResponseEmptyDocument : public std::runtime_error {
+class EXMLResponseEmptyDocument : public EVeskError {
  public:
-  EXMLResponseEmptyDocument() : std::runtime_error("Empty document received") {}
+  EXMLResponseEmptyDocument() : EVeskError("Empty document received") {}
 };
 
-// The reply's root has an `error` child.
-class EXMLResponseError : public std::runtime_error {
+// The reply's root has an `error` child: its `code` is the base's Code.
+class EXMLResponseError : public EVeskError {
  public:
   EXMLResponseError(int32_t code, int32_t serverCode, const std::string& description);
-  int32_t Code;
   int32_t ServerCode;
   std::string Description;
 };
@@ -27,3 +26,7 @@ class TXMLResponse : public TXMLLoadObject {
   // The check itself, on the document's root (an empty node: no root).
   void LoadFromXML(pugi::xml_node root) override;
 };
+
+// Raises EXMLResponseEmptyDocument for a document without a root and
+// EXMLResponseError when the root has an `error` child.
+void CheckReply(const pugi::xml_document& reply);

@@ -1,4 +1,4 @@
-#include "core/configuration/account.h"
+#include "core/transport/account.h"
 
 void TAccount::LoadFromXML(pugi::xml_node element) {
   Login = GetChildText(element, "login", "");
