@@ -138,15 +138,15 @@ int Search(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     search.FGenealogists.CurrentPage = 1;
     search.SearchGenealogists(*client);
     if (search.FGenealogists.Count() == 0) {
-      out << LoadMessage(2562) << "\n";
+      out << LoadMessage(msg::WorldNoResults) << "\n";
       return 0;
     }
     std::vector<std::vector<std::string>> rows;
     for (size_t i = 0; i < search.FGenealogists.Count(); ++i) {
       const TXMLRecord& row = search.FGenealogists.Record(i);
       rows.push_back({row.Field("login"), row.Field("town"), row.Field("lastname"),
-                      ShownYear(row.Field("minyear"), "0", 3600),
-                      ShownYear(row.Field("maxyear"), "9999", 3601), row.Field("lastnamecount"),
+                      ShownYear(row.Field("minyear"), "0", msg::WorldUnknownMinYear),
+                      ShownYear(row.Field("maxyear"), "9999", msg::WorldUnknownMaxYear), row.Field("lastnamecount"),
                       row.Field("accountid")});
     }
     PrintTable(out, {"LOGIN", "TOWN", "NAME", "FROM", "TO", "COUNT", "ACCOUNT"}, rows);
@@ -207,11 +207,11 @@ int Places(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     std::vector<std::vector<std::string>> rows;
     for (size_t i = 0; i < search.FLocationResults.Count(); ++i) {
       const TXMLRecord& r = search.FLocationResults.Record(i);
-      rows.push_back({r.Field("location"), ShownYear(r.Field("minyear"), "0", 516),
-                      ShownYear(r.Field("maxyear"), "9999", 517), r.Field("nbindividuals")});
+      rows.push_back({r.Field("location"), ShownYear(r.Field("minyear"), "0", msg::AdvancedUnknownMinYear),
+                      ShownYear(r.Field("maxyear"), "9999", msg::AdvancedUnknownMaxYear), r.Field("nbindividuals")});
     }
     if (rows.empty())
-      out << LoadMessage(514) << "\n";
+      out << LoadMessage(msg::AdvancedNoResults) << "\n";
     else
       PrintTable(out, {"PLACE", "FROM", "TO", "COUNT"}, rows);
     PrintPage(out, search.FLocationResults);

@@ -5,20 +5,14 @@
 #include "core/base/veskerrors.h"
 #include "forms/messageboxes.h"
 
-namespace {
-TExceptionHandler& Handler() {
-  static TExceptionHandler handler;
-  return handler;
-}
-}  // namespace
-
-void SetApplicationExceptionHandler(TExceptionHandler handler) {
-  Handler() = std::move(handler);
+kt::Hook<void(std::exception_ptr)>& ApplicationExceptionHook() {
+  static kt::Hook<void(std::exception_ptr)> hook;
+  return hook;
 }
 
 void HandleApplicationException(std::exception_ptr error) {
-  if (Handler())
-    Handler()(error);
+  if (ApplicationExceptionHook())
+    ApplicationExceptionHook()(error);
   else
     ShowStandardExceptionDisplay(error);
 }

@@ -198,8 +198,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
   // 5. The general error display; a page that no browser could show is
   // said so, with its address to copy.
-  SetApplicationExceptionHandler([this](std::exception_ptr error) { ApplicationException(error); });
-  SetOpenFailureHandler([](const std::string& address) {
+  ApplicationExceptionHook().Set([this](std::exception_ptr error) { ApplicationException(error); });
+  OpenFailureHook().Set([](const std::string& address) {
     ShowWarningMessage(FormatMessage(msg::NoBrowser, address.c_str()));
   });
 
@@ -223,8 +223,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TFormMain::~TFormMain() {
-  SetApplicationExceptionHandler(nullptr);
-  SetOpenFailureHandler(nullptr);
+  ApplicationExceptionHook().Reset();
+  OpenFailureHook().Reset();
   TWebClientFactory& session = *Globals().WebClientFactory;
   session.OnConnect = nullptr;
   session.OnDisconnect = nullptr;

@@ -291,7 +291,7 @@ TEST_F(VeskWindowTest, SecondStartBringsTheFirstWindowUp) {
 // is said so with its address to copy; a browser that comes up says nothing.
 TEST_F(VeskWindowTest, PageThatNoBrowserShowsIsSaidWithItsAddress) {
   Start();
-  SetShellHandler(nullptr);  // the real desktop hand-off
+  ShellHook().Reset();  // the real desktop hand-off
   QTemporaryDir bin;
   ASSERT_TRUE(bin.isValid());
   const QByteArray path = qgetenv("PATH");

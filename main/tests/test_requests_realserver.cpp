@@ -310,26 +310,26 @@ class VeskRequestsWindowsRealServerTest : public VeskRequestsRealServerTest {
  protected:
   void SetUp() override {
     VeskRequestsRealServerTest::SetUp();
-    kt::SetMessageBoxHandler([this](const kt::MessageBoxRequest& request) {
+    kt::MessageBoxHook().Set([this](const kt::MessageBoxRequest& request) {
       Boxes.push_back(request.text.toStdString());
       return (request.buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     });
-    SetModalDialogHandler([this](QDialog& dialog) {
+    ModalDialogHook().Set([this](QDialog& dialog) {
       if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
         files->selectFile(QString::fromStdString(SaveTo));
         return int(QDialog::Accepted);
       }
       return int(QDialog::Rejected);
     });
-    SetShellHandler([this](const std::string& target, const std::string& parameters) {
+    ShellHook().Set([this](const std::string& target, const std::string& parameters) {
       Shell.push_back(target + " " + parameters);
     });
   }
   void TearDown() override {
     DestroyApplicationWindows();
-    kt::SetMessageBoxHandler(nullptr);
-    SetModalDialogHandler(nullptr);
-    SetShellHandler(nullptr);
+    kt::MessageBoxHook().Reset();
+    ModalDialogHook().Reset();
+    ShellHook().Reset();
     VeskRequestsRealServerTest::TearDown();
   }
   // `who`'s program started and connected; the main window refreshes the

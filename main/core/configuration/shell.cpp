@@ -11,36 +11,30 @@
 #include "core/transport/veskserver.h"
 
 namespace {
-TShellHandler& Handler() {
-  static TShellHandler handler;
-  return handler;
-}
-
-TOpenFailureHandler& FailureHandler() {
-  static TOpenFailureHandler handler;
-  return handler;
-}
 
 // A desktop opener that fails does so at once; a failure reported after this
 // long is a browser that ran and ended badly, not one that never came up.
 constexpr qint64 OpenFailureWindowMs = 15000;
 
 void ReportOpenFailure(const std::string& target) {
-  if (FailureHandler()) FailureHandler()(target);
+  if (OpenFailureHook()) OpenFailureHook()(target);
 }
+
 }  // namespace
 
-void SetShellHandler(TShellHandler handler) {
-  Handler() = std::move(handler);
+kt::Hook<void(const std::string&, const std::string&)>& ShellHook() {
+  static kt::Hook<void(const std::string&, const std::string&)> hook;
+  return hook;
 }
 
-void SetOpenFailureHandler(TOpenFailureHandler handler) {
-  FailureHandler() = std::move(handler);
+kt::Hook<void(const std::string&)>& OpenFailureHook() {
+  static kt::Hook<void(const std::string&)> hook;
+  return hook;
 }
 
 void RunProgram(const std::string& target) {
-  if (Handler()) {
-    Handler()(target, "");
+  if (ShellHook()) {
+    ShellHook()(target, "");
     return;
   }
   // xdg-open itself rather than QDesktopServices, which cannot tell whether
@@ -67,8 +61,8 @@ void RunProgram(const std::string& target) {
 }
 
 void StartProgram(const std::string& program, const std::string& parameters) {
-  if (Handler()) {
-    Handler()(program, parameters);
+  if (ShellHook()) {
+    ShellHook()(program, parameters);
     return;
   }
   QStringList arguments;

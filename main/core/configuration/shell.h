@@ -1,8 +1,9 @@
 #pragma once
 // Handing things to the desktop: a URL or document to its default
 // application, a page of the service's web site to the browser.
-#include <functional>
 #include <string>
+
+#include "kintrail/platform_qt/hook.h"
 
 // Opens `target` (a URL or a file) with the desktop's default action
 // (xdg-open); does not wait. When it cannot be started, or gives up at once
@@ -10,9 +11,8 @@
 void RunProgram(const std::string& target);
 
 // Receives the targets that could not be opened (the window shows the
-// address to copy). Nothing is reported without one.
-using TOpenFailureHandler = std::function<void(const std::string& target)>;
-void SetOpenFailureHandler(TOpenFailureHandler handler);
+// address to copy). Nothing is reported while it is empty.
+kt::Hook<void(const std::string& target)>& OpenFailureHook();
 
 // Opens the server's page for `folder` ("register", "support", "help", "news",
 // "download"): server + "/web/_client/softlinks.asp?folder=" + folder, with
@@ -23,6 +23,5 @@ void OpenWebFolder(const std::string& folder);
 void StartProgram(const std::string& program, const std::string& parameters);
 
 // Test hook: receives what would be opened or started instead of the desktop
-// (`parameters` empty for RunProgram). An empty function restores the desktop.
-using TShellHandler = std::function<void(const std::string& target, const std::string& parameters)>;
-void SetShellHandler(TShellHandler handler);
+// (`parameters` empty for RunProgram) while a function is installed.
+kt::Hook<void(const std::string& target, const std::string& parameters)>& ShellHook();

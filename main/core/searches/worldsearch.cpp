@@ -63,11 +63,11 @@ void TWorldSearch::SearchAccountIndividuals(TWebClient& client, int32_t accountI
 
 std::string IndividualDetails(const TXMLRecord& individual) {
   std::string text = individual.Field("lastname") + " " + individual.Field("firstname") + "\n";
-  text += LoadMessage(3587) + individual.Field("birthyear") + "\n";
-  text += LoadMessage(3588) + individual.Field("birthlocation") + "\n";
+  text += LoadMessage(msg::BirthYearLabel) + individual.Field("birthyear") + "\n";
+  text += LoadMessage(msg::BirthPlaceLabel) + individual.Field("birthlocation") + "\n";
   if (!individual.Field("deathyear").empty() || !individual.Field("deathlocation").empty()) {
-    text += LoadMessage(3589) + individual.Field("deathyear") + "\n";
-    text += LoadMessage(3590) + individual.Field("deathlocation") + "\n";
+    text += LoadMessage(msg::DeathYearLabel) + individual.Field("deathyear") + "\n";
+    text += LoadMessage(msg::DeathPlaceLabel) + individual.Field("deathlocation") + "\n";
   }
   return text;
 }
@@ -80,13 +80,13 @@ std::vector<std::string> RequestDetailLines(const TXMLRecord& individual,
                                             const TXMLRecord& genealogist) {
   std::vector<std::string> lines = {
       individual.Field("firstname") + " " + individual.Field("lastname"), "",
-      LoadMessage(3587) + individual.Field("birthyear"),
-      LoadMessage(3588) + individual.Field("birthlocation"), ""};
+      LoadMessage(msg::BirthYearLabel) + individual.Field("birthyear"),
+      LoadMessage(msg::BirthPlaceLabel) + individual.Field("birthlocation"), ""};
   if (!individual.Field("deathyear").empty() || !individual.Field("deathlocation").empty()) {
-    lines.push_back(LoadMessage(3589) + individual.Field("deathyear"));
-    lines.push_back(LoadMessage(3590) + individual.Field("deathlocation"));
+    lines.push_back(LoadMessage(msg::DeathYearLabel) + individual.Field("deathyear"));
+    lines.push_back(LoadMessage(msg::DeathPlaceLabel) + individual.Field("deathlocation"));
     lines.push_back("");
   }
-  lines.push_back(LoadMessage(3592) + genealogist.Field("login"));
+  lines.push_back(LoadMessage(msg::GenealogistLabel) + genealogist.Field("login"));
   return lines;
 }
