@@ -50,6 +50,7 @@ void TVeskConfig::Reset() {
   Gedcoms = std::make_unique<TGedcoms>();
   Questions = std::make_unique<TQuestions>(*Gedcoms);
   RequestChecker = std::make_unique<TRequestChecker>(*Questions);
+  RequestChecker->FindSession = [] { return Globals().WebClientFactory.get(); };
 }
 
 void TVeskConfig::Load(TXMLParser* parser) {

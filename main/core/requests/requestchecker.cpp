@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 
-#include "core/configuration/veskglobals.h"
+#include "core/base/applicationstate.h"
 #include "core/requests/questions.h"
 #include "core/transport/webclientfactory.h"
 
@@ -42,8 +42,9 @@ void TRequestChecker::Fire(void (TRequestChecker::*signal)()) {
 }
 
 void TRequestChecker::Check() {
-  TWebClientFactory& factory = Factory ? *Factory : *Globals().WebClientFactory;
-  if (Running || !factory.IsConnected()) return;
+  TWebClientFactory* session = Factory ? Factory : FindSession ? FindSession() : nullptr;
+  if (Running || !session || !session->IsConnected()) return;
+  TWebClientFactory& factory = *session;
   Running = true;
   Fire(&TRequestChecker::OnStarted);
 

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,10 @@ class TRequestChecker : public QObject {
   explicit TRequestChecker(TQuestions& questions);
 
   TQuestions* Questions;  // not owned
-  // The session the check runs in; Globals()'s when null. Not owned.
+  // The session the check runs in; when null, the one FindSession gives (the
+  // configuration points it at the program's session). Not owned.
   TWebClientFactory* Factory = nullptr;
+  std::function<TWebClientFactory*()> FindSession;
   // Ticks every period while enabled; bound to Check.
   QTimer Timer;
   bool Running = false;
