@@ -63,17 +63,12 @@ std::string TGedcomQuestion::ParamsDocument() const {
   return "<params questionid='" + std::to_string(QuestionId) + "'/>";
 }
 
-std::unique_ptr<pugi::xml_document> TGedcomQuestion::Post(TWebClient& client, const char* page,
-                                                          const std::string& body) {
-  return Exchange(client, page, body);
-}
-
 void TMyGedcomQuestion::Delete(TWebClient& client) const {
-  Post(client, page::DeleteQuestion, ParamsDocument());
+  Exchange(client, page::DeleteQuestion, ParamsDocument());
 }
 
 std::unique_ptr<TGedcomExtract> TMyGedcomQuestion::GetAnswer(TWebClient& client) const {
-  const auto reply = Post(client, page::GetGedcomAnswer, ParamsDocument());
+  const auto reply = Exchange(client, page::GetGedcomAnswer, ParamsDocument());
   return std::make_unique<TGedcomExtract>(FindChild(reply->document_element(), "gedcomextract"));
 }
 
@@ -88,11 +83,11 @@ TOtherGedcomQuestion::TOtherGedcomQuestion(const TXMLRecord& record, const TGedc
 }
 
 void TOtherGedcomQuestion::Refuse(TWebClient& client) const {
-  Post(client, page::RefuseQuestion, ParamsDocument());
+  Exchange(client, page::RefuseQuestion, ParamsDocument());
 }
 
 void TOtherGedcomQuestion::Answer(TWebClient& client, const std::string& text) const {
-  Post(client, page::AnswerGedcomQuestion, text);
+  Exchange(client, page::AnswerGedcomQuestion, text);
 }
 
 std::string StatusText(const TGedcomQuestion& question) {

@@ -46,9 +46,6 @@ class TGedcomQuestion {
  protected:
   // <params questionid='N'/>
   std::string ParamsDocument() const;
-  // Posts `body` to `page`, checks the reply's envelope and returns the reply.
-  static std::unique_ptr<pugi::xml_document> Post(TWebClient& client, const char* page,
-                                                  const std::string& body);
 };
 
 class TMyGedcomQuestion : public TGedcomQuestion {
