@@ -34,11 +34,11 @@
 #include <vector>
 
 #include "clirunner.h"
-#include "core/requestchecker.h"
-#include "core/shell.h"
-#include "core/veskconfig.h"
-#include "core/veskglobals.h"
-#include "core/webclientfactory.h"
+#include "core/configuration/shell.h"
+#include "core/configuration/veskconfig.h"
+#include "core/configuration/veskglobals.h"
+#include "core/requests/requestchecker.h"
+#include "core/transport/webclientfactory.h"
 #include "forms/application.h"
 #include "forms/featurepages.h"
 #include "forms/form_advancedsearch.h"
@@ -101,15 +101,15 @@ class TwoGenealogistsTest : public ::testing::Test {
     Kennedy = Folder.filePath("kennedy.ged").toStdString();
     fs::copy_file(std::string(KINTRAIL_TESTDATA_DIR) + "/gedcom/kennedy.ged", Kennedy);
 
-    kt::SetMessageBoxHandler([this](const kt::MessageBoxRequest& request) {
+    kt::MessageBoxHook().Set([this](const kt::MessageBoxRequest& request) {
       Boxes.push_back(request.text.toStdString());
       return (request.buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     });
-    SetModalDialogHandler([this](QDialog& dialog) {
+    ModalDialogHook().Set([this](QDialog& dialog) {
       Dialogs.push_back(dialog.objectName().toStdString());
       return OnDialog ? OnDialog(dialog) : int(QDialog::Rejected);
     });
-    SetShellHandler([this](const std::string& target, const std::string& parameters) {
+    ShellHook().Set([this](const std::string& target, const std::string& parameters) {
       Started.push_back({target, parameters});
     });
   }
@@ -117,9 +117,9 @@ class TwoGenealogistsTest : public ::testing::Test {
   void TearDown() override {
     DestroyApplicationWindows();
     DestroyVeskObjects();
-    kt::SetMessageBoxHandler(nullptr);
-    SetModalDialogHandler(nullptr);
-    SetShellHandler(nullptr);
+    kt::MessageBoxHook().Reset();
+    ModalDialogHook().Reset();
+    ShellHook().Reset();
   }
 
   CliResult Cli(const std::string& who, const std::vector<std::string>& words) {

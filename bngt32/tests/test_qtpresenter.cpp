@@ -20,9 +20,9 @@ protected:
     bngt32qt::InstallQtPresenter();
   }
   void TearDown() override {
-    bngt32qt::SetOverwriteDialogRunner(nullptr);
-    bngt32qt::SetRenameDialogRunner(nullptr);
-    kt::SetMessageBoxHandler(nullptr);
+    bngt32qt::OverwriteDialogHook().Reset();
+    bngt32qt::RenameDialogHook().Reset();
+    kt::MessageBoxHook().Reset();
     TempFolderTest::TearDown();
   }
 
@@ -82,11 +82,11 @@ TEST_F(Bngt32QtPresenter, OverwriteAnswersThroughTheDialog) {
       {"ButtonNo", UGT_FILE_SKIPPED, "old"},
       {"ButtonCancel", GT_ABORTED, "old"},
   };
-  kt::SetMessageBoxHandler([](const kt::MessageBoxRequest&) { return QMessageBox::Ok; });
+  kt::MessageBoxHook().Set([](const kt::MessageBoxRequest&) { return QMessageBox::Ok; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     std::string question;
-    bngt32qt::SetOverwriteDialogRunner([&](bngt32qt::TOverwriteDialog& dialog) {
+    bngt32qt::OverwriteDialogHook().Set([&](bngt32qt::TOverwriteDialog& dialog) {
       question = dialog.LabelQuestion->text().toStdString();
       dialog.findChild<QPushButton*>(c.button)->click();
       return dialog.result();
@@ -98,13 +98,13 @@ TEST_F(Bngt32QtPresenter, OverwriteAnswersThroughTheDialog) {
 }
 
 TEST_F(Bngt32QtPresenter, RenameWritesUnderTheChosenName) {
-  bngt32qt::SetOverwriteDialogRunner([](bngt32qt::TOverwriteDialog& dialog) {
+  bngt32qt::OverwriteDialogHook().Set([](bngt32qt::TOverwriteDialog& dialog) {
     dialog.ButtonRename->click();
     return dialog.result();
   });
   std::string original, title;
   const std::string chosen = Path("renamed/b.txt");
-  bngt32qt::SetRenameDialogRunner([&](QFileDialog& dialog) {
+  bngt32qt::RenameDialogHook().Set([&](QFileDialog& dialog) {
     original = dialog.findChild<QLineEdit*>("EditOriginal")->text().toStdString();
     title = dialog.windowTitle().toStdString();
     return QString::fromStdString(chosen);
@@ -118,7 +118,7 @@ TEST_F(Bngt32QtPresenter, RenameWritesUnderTheChosenName) {
 
 TEST_F(Bngt32QtPresenter, ErrorsAreMessageBoxes) {
   std::vector<kt::MessageBoxRequest> shown;
-  kt::SetMessageBoxHandler([&](const kt::MessageBoxRequest& r) {
+  kt::MessageBoxHook().Set([&](const kt::MessageBoxRequest& r) {
     shown.push_back(r);
     return QMessageBox::Ok;
   });

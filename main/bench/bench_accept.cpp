@@ -17,19 +17,19 @@
 #include <fstream>
 #include <string>
 
-#include "core/account.h"
-#include "core/connectedwebclient.h"
-#include "core/gedcom.h"
-#include "core/gedcomextract.h"
-#include "core/gedcomquestionasker.h"
-#include "core/questions.h"
-#include "core/stepprogress.h"
-#include "core/veskconfig.h"
-#include "core/veskglobals.h"
-#include "core/veskserver.h"
-#include "core/webclientfactory.h"
-#include "core/xmlrecordset.h"
-#include "core/xmlresponse.h"
+#include "core/base/stepprogress.h"
+#include "core/configuration/veskconfig.h"
+#include "core/configuration/veskglobals.h"
+#include "core/requests/gedcomextract.h"
+#include "core/requests/gedcomquestionasker.h"
+#include "core/requests/questions.h"
+#include "core/sharing/gedcom.h"
+#include "core/transport/account.h"
+#include "core/transport/connectedwebclient.h"
+#include "core/transport/exchange.h"
+#include "core/transport/veskserver.h"
+#include "core/transport/webclientfactory.h"
+#include "core/transport/xmlrecordset.h"
 #include "kintrail/platform/atomicfile.h"
 #include "kintrail/platform_qt/qtdatetime.h"
 
@@ -180,9 +180,7 @@ int main(int argc, char** argv) {
     gzwrite(gz, xml.data(), static_cast<unsigned>(xml.size()));
     gzclose(gz);
     auto client = Globals().WebClientFactory->CreateWebClient();
-    client->Post(page::UploadFile, kt::ReadWholeFile(summary + ".gz"), true);
-    const auto reply = client->ReceivedDataToXMLDocument();
-    TXMLResponse check(*reply);
+    const auto reply = Exchange(*client, page::UploadFile, kt::ReadWholeFile(summary + ".gz"));
     TGedcom& entry = Config().Gedcoms->push_back(std::make_unique<TGedcom>(big));
     entry.GedcomId = reply->document_element().attribute("gedcomid").as_int();
     entry.UploadDate = kt::DateTime::Now();

@@ -10,7 +10,7 @@
 #include "cli/searchcommands.h"
 #include "cli/sessioncommands.h"
 #include "cli/sharingcommands.h"
-#include "core/veskglobals.h"
+#include "core/configuration/veskglobals.h"
 #include "kintrail/platform_qt/qtdatetime.h"
 
 namespace {

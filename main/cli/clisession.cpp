@@ -1,12 +1,12 @@
 #include "cli/clisession.h"
 
-#include "core/account.h"
-#include "core/connectedwebclient.h"
-#include "core/veskconfig.h"
-#include "core/veskglobals.h"
-#include "core/veskmessage.h"
-#include "core/webclient.h"
-#include "core/webclientfactory.h"
+#include "core/base/veskmessage.h"
+#include "core/configuration/veskconfig.h"
+#include "core/configuration/veskglobals.h"
+#include "core/transport/account.h"
+#include "core/transport/connectedwebclient.h"
+#include "core/transport/webclient.h"
+#include "core/transport/webclientfactory.h"
 
 namespace {
 bool ConfigLoaded = false;
@@ -58,9 +58,18 @@ std::unique_ptr<TConnectedWebClient> CliWebClient() {
   return Globals().WebClientFactory->CreateWebClient();
 }
 
-std::string CliErrorText(const std::exception& error) {
-  if (dynamic_cast<const ENotConnectedError*>(&error))
+std::string CliErrorText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ENotConnectedError&) {
     return "the server ended the session (log in again)";
-  if (dynamic_cast<const EUpdateNeededError*>(&error)) return LoadMessage(msg::Disconnected);
-  return error.what();
+  } catch (const EUpdateNeededError&) {
+    return LoadMessage(msg::Disconnected);
+  } catch (const EVeskError& failure) {
+    return failure.what();
+  } catch (const std::exception& failure) {
+    return failure.what();
+  } catch (...) {
+    return "unknown error";
+  }
 }

@@ -2,18 +2,20 @@
 // What vesk-cli's commands share: the configuration (config.xml of the data
 // folder, or the file named by config=PATH) and a session opened with the
 // account saved there.
+#include <exception>
 #include <memory>
 #include <ostream>
-#include <stdexcept>
 #include <string>
+
+#include "core/base/veskerrors.h"
 
 class TConnectedWebClient;
 class TVeskConfig;
 
 // A failure told to the user as it is; the command exits with 1.
-class ECliError : public std::runtime_error {
+class ECliError : public EVeskError {
  public:
-  using std::runtime_error::runtime_error;
+  using EVeskError::EVeskError;
 };
 
 // Names the configuration file (empty: the default); call before the first
@@ -31,8 +33,9 @@ void OpenCliSession();
 // A client of the session (opened first when needed).
 std::unique_ptr<TConnectedWebClient> CliWebClient();
 
-// The text a failure of a command shows the user.
-std::string CliErrorText(const std::exception& error);
+// The text a failure of a command shows the user: the failure's message
+// (EVeskError's, or any other exception's), the end of the session named.
+std::string CliErrorText(std::exception_ptr error);
 
 // Runs `body` (returning an exit code); any failure becomes
 // "vesk-cli: <text>" on `err` and exit code 1.
@@ -40,8 +43,8 @@ template <typename F>
 int RunCliGuarded(std::ostream& err, F&& body) {
   try {
     return body();
-  } catch (const std::exception& error) {
-    err << "vesk-cli: " << CliErrorText(error) << "\n";
+  } catch (const std::exception&) {
+    err << "vesk-cli: " << CliErrorText(std::current_exception()) << "\n";
     return 1;
   }
 }

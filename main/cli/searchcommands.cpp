@@ -5,14 +5,13 @@
 #include <iostream>
 #include <map>
 #include <ostream>
-#include <pugixml.hpp>
 
 #include "cli/clisession.h"
-#include "core/advancedsearch.h"
-#include "core/connectedwebclient.h"
-#include "core/veskerrors.h"
-#include "core/veskmessage.h"
-#include "core/worldsearch.h"
+#include "core/base/veskerrors.h"
+#include "core/base/veskmessage.h"
+#include "core/searches/advancedsearch.h"
+#include "core/searches/worldsearch.h"
+#include "core/transport/connectedwebclient.h"
 
 namespace {
 
@@ -139,15 +138,15 @@ int Search(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     search.FGenealogists.CurrentPage = 1;
     search.SearchGenealogists(*client);
     if (search.FGenealogists.Count() == 0) {
-      out << LoadMessage(2562) << "\n";
+      out << LoadMessage(msg::WorldNoResults) << "\n";
       return 0;
     }
     std::vector<std::vector<std::string>> rows;
     for (size_t i = 0; i < search.FGenealogists.Count(); ++i) {
       const TXMLRecord& row = search.FGenealogists.Record(i);
       rows.push_back({row.Field("login"), row.Field("town"), row.Field("lastname"),
-                      ShownYear(row.Field("minyear"), "0", 3600),
-                      ShownYear(row.Field("maxyear"), "9999", 3601), row.Field("lastnamecount"),
+                      ShownYear(row.Field("minyear"), "0", msg::WorldUnknownMinYear),
+                      ShownYear(row.Field("maxyear"), "9999", msg::WorldUnknownMaxYear), row.Field("lastnamecount"),
                       row.Field("accountid")});
     }
     PrintTable(out, {"LOGIN", "TOWN", "NAME", "FROM", "TO", "COUNT", "ACCOUNT"}, rows);
@@ -165,16 +164,9 @@ int Individuals(const std::vector<std::string>& words, std::ostream& out, std::o
     search.FLastName = args.Positional[0];
     if (args.Options.count("--years"))
       ParseYears(args.Options["--years"], search.FMinYear, search.FMaxYear);
-    Number(args.Positional[1], "ACCOUNTID");
-    // The genealogist as a row of the genealogist set, as the map gives it.
-    pugi::xml_document row;
-    row.append_child("rows").append_child("row").append_attribute("accountid") =
-        args.Positional[1].c_str();
-    search.FGenealogists.LoadFromXML(row.first_child());
-    search.FGenealogistRecord = &search.FGenealogists.Record(0);
-    search.FIndividuals.Params = search.IndividualParams();  // paging these criteria
-    search.FIndividuals.CurrentPage = PageNumber(args);
-    search.SearchIndividuals(*CliWebClient());
+    const int accountId = Number(args.Positional[1], "ACCOUNTID");
+    const uint32_t page = PageNumber(args);
+    search.SearchAccountIndividuals(*CliWebClient(), accountId, page);
     std::vector<std::vector<std::string>> rows;
     for (size_t i = 0; i < search.FIndividuals.Count(); ++i) {
       const TXMLRecord& r = search.FIndividuals.Record(i);
@@ -215,11 +207,11 @@ int Places(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     std::vector<std::vector<std::string>> rows;
     for (size_t i = 0; i < search.FLocationResults.Count(); ++i) {
       const TXMLRecord& r = search.FLocationResults.Record(i);
-      rows.push_back({r.Field("location"), ShownYear(r.Field("minyear"), "0", 516),
-                      ShownYear(r.Field("maxyear"), "9999", 517), r.Field("nbindividuals")});
+      rows.push_back({r.Field("location"), ShownYear(r.Field("minyear"), "0", msg::AdvancedUnknownMinYear),
+                      ShownYear(r.Field("maxyear"), "9999", msg::AdvancedUnknownMaxYear), r.Field("nbindividuals")});
     }
     if (rows.empty())
-      out << LoadMessage(514) << "\n";
+      out << LoadMessage(msg::AdvancedNoResults) << "\n";
     else
       PrintTable(out, {"PLACE", "FROM", "TO", "COUNT"}, rows);
     PrintPage(out, search.FLocationResults);

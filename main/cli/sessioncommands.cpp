@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "cli/clisession.h"
-#include "core/account.h"
-#include "core/veskconfig.h"
+#include "core/configuration/veskconfig.h"
+#include "core/transport/account.h"
 
 namespace {
 

@@ -8,11 +8,12 @@
 
 #include "cli/clisession.h"
 #include "cli/terminalprogress.h"
-#include "core/connectedwebclient.h"
-#include "core/gedcom.h"
-#include "core/updaterun.h"
-#include "core/veskconfig.h"
-#include "core/veskmessage.h"
+#include "core/base/veskmessage.h"
+#include "core/configuration/veskconfig.h"
+#include "core/sharing/gedcom.h"
+#include "core/sharing/gedcomupload.h"
+#include "core/sharing/updaterun.h"
+#include "core/transport/connectedwebclient.h"
 #include "kintrail/winnow/factory.h"
 
 namespace {
@@ -128,11 +129,11 @@ class TCliFrontEnd : public TUpdateRunFrontEnd {
     Marks.assign(1, {0, Clock::now()});
     EntryStart = Clock::now();
   }
-  void EntryDone(TGedcom& entry) override {
+  void EntryDone(TGedcom& entry, const TEntryUpload& upload) override {
     const Clock::time_point end = Clock::now();
     Progress.Finish();
     Out << GedcomStatusText(entry.GetStatus()) << ": " << entry.FileName << " (identifier "
-        << entry.GedcomId << ", " << entry.IndividualCount << " individuals)\n";
+        << entry.GedcomId << ", " << upload.Counts.Individuals << " individuals)\n";
     if (Times) PrintTimes(end);
   }
   void EntryFailed(TGedcom&, const std::string& message) override {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/stepprogress.h"
+#include "core/base/stepprogress.h"
 
 class TTerminalProgress : public TStepProgress {
  public:

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "bngt32/qtpresenter.h"
-#include "core/veskglobals.h"
+#include "core/configuration/veskglobals.h"
 #include "forms/artwork.h"
 #include "forms/errordisplay.h"
 #include "forms/featurepages.h"

@@ -2,22 +2,17 @@
 
 #include <stdexcept>
 
+#include "core/base/veskerrors.h"
 #include "forms/messageboxes.h"
 
-namespace {
-TExceptionHandler& Handler() {
-  static TExceptionHandler handler;
-  return handler;
-}
-}  // namespace
-
-void SetApplicationExceptionHandler(TExceptionHandler handler) {
-  Handler() = std::move(handler);
+kt::Hook<void(std::exception_ptr)>& ApplicationExceptionHook() {
+  static kt::Hook<void(std::exception_ptr)> hook;
+  return hook;
 }
 
 void HandleApplicationException(std::exception_ptr error) {
-  if (Handler())
-    Handler()(error);
+  if (ApplicationExceptionHook())
+    ApplicationExceptionHook()(error);
   else
     ShowStandardExceptionDisplay(error);
 }
@@ -25,6 +20,9 @@ void HandleApplicationException(std::exception_ptr error) {
 void ShowStandardExceptionDisplay(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
+  } catch (const EVeskError& e) {
+    // The client's failures carry the text the user is shown.
+    ShowErrorMessage(std::string(e.what()));
   } catch (const std::exception& e) {
     ShowErrorMessage(std::string(e.what()));
   } catch (...) {

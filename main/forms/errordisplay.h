@@ -3,10 +3,11 @@
 // error display once it is installed, else the standard display (a box with
 // the exception's message).
 #include <exception>
-#include <functional>
 
-using TExceptionHandler = std::function<void(std::exception_ptr)>;
-void SetApplicationExceptionHandler(TExceptionHandler handler);
+#include "kintrail/platform_qt/hook.h"
+
+// The main window's display, installed while the window lives.
+kt::Hook<void(std::exception_ptr)>& ApplicationExceptionHook();
 void HandleApplicationException(std::exception_ptr error);
 void ShowStandardExceptionDisplay(std::exception_ptr error);
 

@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/versinfo.h"
-#include "core/veskglobals.h"
+#include "core/base/versinfo.h"
+#include "core/configuration/veskglobals.h"
 #include "forms/artwork.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "core/advancedsearch.h"
+#include "core/searches/advancedsearch.h"
 
 class QAction;
 class QKeyEvent;

@@ -11,12 +11,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/account.h"
-#include "core/requestchecker.h"
-#include "core/veskconfig.h"
-#include "core/veskglobals.h"
-#include "core/veskmessage.h"
-#include "core/webclientfactory.h"
+#include "core/base/veskmessage.h"
+#include "core/configuration/veskconfig.h"
+#include "core/configuration/veskglobals.h"
+#include "core/requests/requestchecker.h"
+#include "core/transport/account.h"
+#include "core/transport/webclientfactory.h"
 #include "forms/errordisplay.h"
 #include "forms/messageboxes.h"
 

@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/account.h"
-#include "core/shell.h"
-#include "core/veskconfig.h"
-#include "core/veskglobals.h"
-#include "core/veskmessage.h"
-#include "core/webclientfactory.h"
+#include "core/base/veskmessage.h"
+#include "core/configuration/shell.h"
+#include "core/configuration/veskconfig.h"
+#include "core/configuration/veskglobals.h"
+#include "core/transport/account.h"
+#include "core/transport/webclientfactory.h"
 #include "forms/artwork.h"
 #include "forms/errordisplay.h"
 #include "forms/messageboxes.h"

@@ -16,14 +16,14 @@
 #include <QWindowStateChangeEvent>
 #include <typeinfo>
 
-#include "core/account.h"
-#include "core/connectedwebclient.h"
-#include "core/requestchecker.h"
-#include "core/shell.h"
-#include "core/veskconfig.h"
-#include "core/veskglobals.h"
-#include "core/veskmessage.h"
-#include "core/webclientfactory.h"
+#include "core/base/veskmessage.h"
+#include "core/configuration/shell.h"
+#include "core/configuration/veskconfig.h"
+#include "core/configuration/veskglobals.h"
+#include "core/requests/requestchecker.h"
+#include "core/transport/account.h"
+#include "core/transport/connectedwebclient.h"
+#include "core/transport/webclientfactory.h"
 #include "forms/artwork.h"
 #include "forms/errordisplay.h"
 #include "forms/featurepages.h"
@@ -198,8 +198,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 
   // 5. The general error display; a page that no browser could show is
   // said so, with its address to copy.
-  SetApplicationExceptionHandler([this](std::exception_ptr error) { ApplicationException(error); });
-  SetOpenFailureHandler([](const std::string& address) {
+  ApplicationExceptionHook().Set([this](std::exception_ptr error) { ApplicationException(error); });
+  OpenFailureHook().Set([](const std::string& address) {
     ShowWarningMessage(FormatMessage(msg::NoBrowser, address.c_str()));
   });
 
@@ -223,8 +223,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TFormMain::~TFormMain() {
-  SetApplicationExceptionHandler(nullptr);
-  SetOpenFailureHandler(nullptr);
+  ApplicationExceptionHook().Reset();
+  OpenFailureHook().Reset();
   TWebClientFactory& session = *Globals().WebClientFactory;
   session.OnConnect = nullptr;
   session.OnDisconnect = nullptr;
@@ -310,9 +310,11 @@ void TFormMain::changeEvent(QEvent* e) {
 void TFormMain::ApplicationException(std::exception_ptr error) {
   // A request given up because the program ends is no news to the user.
   if (ApplicationTerminating()) return;
+  // Only these exact classes are the session's own ends (a subclass is some
+  // other failure, shown with its message).
   try {
     std::rethrow_exception(error);
-  } catch (const std::exception& e) {
+  } catch (const EVeskError& e) {
     if (typeid(e) == typeid(ENotConnectedError)) {
       if (AskYesNo(msg::AskConnect)) ActionConnectExecute();
       return;
@@ -324,10 +326,9 @@ void TFormMain::ApplicationException(std::exception_ptr error) {
         ShowInfoMessage(msg::Disconnected);
       return;
     }
-    ShowStandardExceptionDisplay(error);
   } catch (...) {
-    ShowStandardExceptionDisplay(error);
   }
+  ShowStandardExceptionDisplay(error);
 }
 
 void TFormMain::WebClientFactoryConnect() {

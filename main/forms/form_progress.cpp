@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/veskmessage.h"
-#include "core/webclient.h"
+#include "core/base/veskmessage.h"
+#include "core/transport/webclient.h"
 #include "forms/progressbar.h"
 
 namespace {

@@ -14,13 +14,13 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/gedcomextract.h"
-#include "core/questions.h"
-#include "core/requestchecker.h"
-#include "core/veskconfig.h"
-#include "core/veskglobals.h"
-#include "core/veskmessage.h"
-#include "core/webclientfactory.h"
+#include "core/base/veskmessage.h"
+#include "core/configuration/veskconfig.h"
+#include "core/configuration/veskglobals.h"
+#include "core/requests/gedcomextract.h"
+#include "core/requests/questions.h"
+#include "core/requests/requestchecker.h"
+#include "core/transport/webclientfactory.h"
 #include "forms/errordisplay.h"
 #include "forms/form_main.h"
 #include "forms/form_progress.h"

@@ -14,14 +14,14 @@
 #include <QWebEngineView>
 #include <filesystem>
 
-#include "core/connectedwebclient.h"
-#include "core/gedcom.h"
-#include "core/gedcomupload.h"
-#include "core/updaterun.h"
-#include "core/veskconfig.h"
-#include "core/veskglobals.h"
-#include "core/veskmessage.h"
-#include "core/webclientfactory.h"
+#include "core/base/veskmessage.h"
+#include "core/configuration/veskconfig.h"
+#include "core/configuration/veskglobals.h"
+#include "core/sharing/gedcom.h"
+#include "core/sharing/gedcomupload.h"
+#include "core/sharing/updaterun.h"
+#include "core/transport/connectedwebclient.h"
+#include "core/transport/webclientfactory.h"
 #include "forms/errordisplay.h"
 #include "forms/form_progress.h"
 #include "forms/form_webprogress.h"

@@ -14,11 +14,11 @@
 #include <iostream>
 #include <set>
 
-#include "core/connectedwebclient.h"
-#include "core/veskerrors.h"
-#include "core/veskglobals.h"
-#include "core/veskmessage.h"
-#include "core/webclientfactory.h"
+#include "core/base/veskerrors.h"
+#include "core/base/veskmessage.h"
+#include "core/configuration/veskglobals.h"
+#include "core/transport/connectedwebclient.h"
+#include "core/transport/webclientfactory.h"
 #include "forms/actionbutton.h"
 #include "forms/errordisplay.h"
 #include "forms/form_webprogress.h"

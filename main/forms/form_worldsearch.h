@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/worldsearch.h"
+#include "core/searches/worldsearch.h"
 
 class QAction;
 class QLabel;

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "core/veskmessage.h"
+#include "core/base/veskmessage.h"
 #include "kintrail/platform_qt/messagebox.h"
 
 namespace {

@@ -2,18 +2,12 @@
 
 #include <QDialog>
 
-namespace {
-TModalDialogHandler& Handler() {
-  static TModalDialogHandler handler;
-  return handler;
-}
-}  // namespace
-
-void SetModalDialogHandler(TModalDialogHandler handler) {
-  Handler() = std::move(handler);
+kt::Hook<int(QDialog&)>& ModalDialogHook() {
+  static kt::Hook<int(QDialog&)> hook;
+  return hook;
 }
 
 int ExecModal(QDialog& dialog) {
-  if (Handler()) return Handler()(dialog);
+  if (ModalDialogHook()) return ModalDialogHook()(dialog);
   return dialog.exec();
 }

@@ -2,7 +2,7 @@
 
 #include <QHeaderView>
 
-#include "core/xmlrecordset.h"
+#include "core/transport/xmlrecordset.h"
 
 TResultList::TResultList(QWidget* parent, const char* name,
                          const std::vector<std::pair<const char*, int>>& columns)

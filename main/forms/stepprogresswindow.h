@@ -1,7 +1,7 @@
 #pragma once
 // The step progress of a long operation shown in a TFormProgress: the core's
 // operations report through TStepProgress, this puts it on the screen.
-#include "core/stepprogress.h"
+#include "core/base/stepprogress.h"
 
 class TFormProgress;
 

@@ -8,8 +8,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include "core/veskerrors.h"
-#include "core/veskmessage.h"
+#include "core/base/veskerrors.h"
+#include "core/base/veskmessage.h"
 #include "forms/actionbutton.h"
 #include "forms/errordisplay.h"
 #include "forms/modaldialog.h"

@@ -2,8 +2,8 @@
 
 #include <QFrame>
 
-#include "core/advancedsearch.h"
-#include "core/veskmessage.h"
+#include "core/base/veskmessage.h"
+#include "core/searches/advancedsearch.h"
 #include "forms/wizardsearchrequest.h"
 
 TWizardAdvancedSearchIndividual::TWizardAdvancedSearchIndividual(TWizardAdvancedSearch* wizard)

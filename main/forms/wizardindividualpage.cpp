@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/connectedwebclient.h"
-#include "core/veskglobals.h"
-#include "core/veskmessage.h"
-#include "core/webclientfactory.h"
-#include "core/worldsearch.h"
+#include "core/base/veskmessage.h"
+#include "core/configuration/veskglobals.h"
+#include "core/searches/worldsearch.h"
+#include "core/transport/connectedwebclient.h"
+#include "core/transport/webclientfactory.h"
 #include "forms/actionbutton.h"
 #include "forms/errordisplay.h"
 #include "forms/form_webprogress.h"

@@ -12,12 +12,12 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "core/connectedwebclient.h"
-#include "core/gedcomquestionasker.h"
-#include "core/veskerrors.h"
-#include "core/veskglobals.h"
-#include "core/webclientfactory.h"
-#include "core/worldsearch.h"
+#include "core/base/veskerrors.h"
+#include "core/configuration/veskglobals.h"
+#include "core/requests/gedcomquestionasker.h"
+#include "core/searches/worldsearch.h"
+#include "core/transport/connectedwebclient.h"
+#include "core/transport/webclientfactory.h"
 #include "forms/form_requests.h"
 #include "forms/messageboxes.h"
 #include "kintrail/platform/folders.h"

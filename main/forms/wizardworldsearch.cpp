@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/veskmessage.h"
-#include "core/worldsearch.h"
+#include "core/base/veskmessage.h"
+#include "core/searches/worldsearch.h"
 #include "forms/errordisplay.h"
 #include "forms/resultlist.h"
 #include "forms/wizardsearchrequest.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/stepprogress.h"
+#include "core/base/stepprogress.h"
 
 class RecordingProgress : public TStepProgress {
  public:

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/veskserver.h"
+#include "core/transport/veskserver.h"
 #include "recordingserver.h"
 
 class SearchPages {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/account.h"
-#include "core/versinfo.h"
-#include "core/webclientfactory.h"
-#include "core/xmlparser.h"
+#include "core/base/versinfo.h"
+#include "core/base/xmlparser.h"
+#include "core/transport/account.h"
+#include "core/transport/webclientfactory.h"
 #include "recordingserver.h"
 
 // A login reply that sets `cookie` and names a news page.

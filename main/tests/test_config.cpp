@@ -7,13 +7,13 @@
 #include <functional>
 #include <stdexcept>
 
-#include "core/account.h"
-#include "core/gedcom.h"
-#include "core/questions.h"
-#include "core/requestchecker.h"
-#include "core/veskconfig.h"
-#include "core/veskglobals.h"
-#include "core/xmlparser.h"
+#include "core/base/xmlparser.h"
+#include "core/configuration/veskconfig.h"
+#include "core/configuration/veskglobals.h"
+#include "core/requests/questions.h"
+#include "core/requests/requestchecker.h"
+#include "core/sharing/gedcom.h"
+#include "core/transport/account.h"
 #include "kintrail/platform/atomicfile.h"
 
 namespace {

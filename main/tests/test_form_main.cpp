@@ -17,9 +17,9 @@
 #include <QWebEngineView>
 #include "kintrail/platform/atomicfile.h"
 
-#include "core/account.h"
-#include "core/connectedwebclient.h"
-#include "core/requestchecker.h"
+#include "core/requests/requestchecker.h"
+#include "core/transport/account.h"
+#include "core/transport/connectedwebclient.h"
 #include "forms/errordisplay.h"
 #include "forms/featurepages.h"
 #include "forms/form_config.h"
@@ -291,7 +291,7 @@ TEST_F(VeskWindowTest, SecondStartBringsTheFirstWindowUp) {
 // is said so with its address to copy; a browser that comes up says nothing.
 TEST_F(VeskWindowTest, PageThatNoBrowserShowsIsSaidWithItsAddress) {
   Start();
-  SetShellHandler(nullptr);  // the real desktop hand-off
+  ShellHook().Reset();  // the real desktop hand-off
   QTemporaryDir bin;
   ASSERT_TRUE(bin.isValid());
   const QByteArray path = qgetenv("PATH");

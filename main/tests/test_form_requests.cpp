@@ -14,10 +14,10 @@
 #include <mutex>
 #include <set>
 
-#include "core/gedcom.h"
-#include "core/gedcomextract.h"
-#include "core/questions.h"
-#include "core/requestchecker.h"
+#include "core/requests/gedcomextract.h"
+#include "core/requests/questions.h"
+#include "core/requests/requestchecker.h"
+#include "core/sharing/gedcom.h"
 #include "forms/featurepages.h"
 #include "forms/form_progress.h"
 #include "kintrail/platform/atomicfile.h"

@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/gedcom.h"
+#include "core/sharing/gedcom.h"
 #include "forms/featurepages.h"
 #include "forms/form_progress.h"
 #include "kintrail/platform/atomicfile.h"
@@ -42,7 +42,7 @@ class SharedGedcomsWindowTest : public VeskWindowTest {
                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(Folder);
     fs::create_directories(Folder);
-    kt::SetFileDialogHandler([this](const kt::FileDialogRequest& request) {
+    kt::FileDialogHook().Set([this](const kt::FileDialogRequest& request) {
       FileDialogFilters.push_back(request.filter.toStdString());
       if (Picks.empty()) return QString();
       const std::string pick = Picks.front();
@@ -52,7 +52,7 @@ class SharedGedcomsWindowTest : public VeskWindowTest {
   }
   void TearDown() override {
     VeskWindowTest::TearDown();
-    kt::SetFileDialogHandler(nullptr);
+    kt::FileDialogHook().Reset();
   }
 
   std::string Copy(const std::string& name, const std::string& as = "") {

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <set>
 
-#include "core/gedcom.h"
-#include "core/gedcomextract.h"
-#include "core/gedcomquestion.h"
-#include "core/questions.h"
-#include "core/veskserver.h"
+#include "core/requests/gedcomextract.h"
+#include "core/requests/gedcomquestion.h"
+#include "core/requests/questions.h"
+#include "core/sharing/gedcom.h"
+#include "core/transport/veskserver.h"
 #include "kintrail/platform/atomicfile.h"
 #include "recordingprogress.h"
 #include "sessionfixture.h"

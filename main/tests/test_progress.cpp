@@ -5,8 +5,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
-#include "core/veskglobals.h"
-#include "core/webclient.h"
+#include "core/configuration/veskglobals.h"
+#include "core/transport/webclient.h"
 #include "forms/form_about.h"
 #include "forms/form_progress.h"
 #include "forms/form_webprogress.h"

@@ -5,13 +5,13 @@
 
 #include <map>
 
-#include "core/gedcom.h"
-#include "core/gedcomextract.h"
-#include "core/gedcomquestionasker.h"
-#include "core/questions.h"
-#include "core/veskerrors.h"
-#include "core/veskserver.h"
-#include "core/xmlresponse.h"
+#include "core/base/veskerrors.h"
+#include "core/requests/gedcomextract.h"
+#include "core/requests/gedcomquestionasker.h"
+#include "core/requests/questions.h"
+#include "core/sharing/gedcom.h"
+#include "core/transport/veskserver.h"
+#include "core/transport/xmlresponse.h"
 #include "sessionfixture.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <QTemporaryDir>
 #include <filesystem>
 
-#include "core/account.h"
-#include "core/connectedwebclient.h"
-#include "core/versinfo.h"
-#include "core/veskserver.h"
-#include "core/webclientfactory.h"
-#include "core/xmlparser.h"
-#include "core/xmlresponse.h"
+#include "core/base/versinfo.h"
+#include "core/base/xmlparser.h"
+#include "core/transport/account.h"
+#include "core/transport/connectedwebclient.h"
+#include "core/transport/veskserver.h"
+#include "core/transport/webclientfactory.h"
+#include "core/transport/xmlresponse.h"
 #include "recordingserver.h"
 
 namespace {

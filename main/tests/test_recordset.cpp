@@ -2,10 +2,10 @@
 // exchanges; the document helpers every request builder uses.
 #include <gtest/gtest.h>
 
-#include "core/veskerrors.h"
-#include "core/veskserver.h"
-#include "core/xmlrecordset.h"
-#include "core/xmlresponse.h"
+#include "core/base/veskerrors.h"
+#include "core/transport/veskserver.h"
+#include "core/transport/xmlrecordset.h"
+#include "core/transport/xmlresponse.h"
 #include "sessionfixture.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <mutex>
 
-#include "core/gedcom.h"
-#include "core/questions.h"
-#include "core/requestchecker.h"
-#include "core/veskserver.h"
+#include "core/requests/questions.h"
+#include "core/requests/requestchecker.h"
+#include "core/sharing/gedcom.h"
+#include "core/transport/veskserver.h"
 #include "sessionfixture.h"
 
 namespace {

@@ -19,18 +19,18 @@
 #include "cli/clidispatcher.h"
 #include "cli/requestcommands.h"
 #include "clirunner.h"
-#include "core/account.h"
-#include "core/connectedwebclient.h"
-#include "core/gedcom.h"
-#include "core/questions.h"
-#include "core/shell.h"
-#include "core/veskconfig.h"
-#include "core/veskglobals.h"
-#include "core/veskserver.h"
-#include "core/webclientfactory.h"
-#include "core/xmlparser.h"
-#include "core/xmlrecordset.h"
-#include "core/xmlresponse.h"
+#include "core/base/xmlparser.h"
+#include "core/configuration/shell.h"
+#include "core/configuration/veskconfig.h"
+#include "core/configuration/veskglobals.h"
+#include "core/requests/questions.h"
+#include "core/sharing/gedcom.h"
+#include "core/transport/account.h"
+#include "core/transport/connectedwebclient.h"
+#include "core/transport/veskserver.h"
+#include "core/transport/webclientfactory.h"
+#include "core/transport/xmlrecordset.h"
+#include "core/transport/xmlresponse.h"
 #include "forms/application.h"
 #include "forms/featurepages.h"
 #include "forms/form_main.h"
@@ -310,26 +310,26 @@ class VeskRequestsWindowsRealServerTest : public VeskRequestsRealServerTest {
  protected:
   void SetUp() override {
     VeskRequestsRealServerTest::SetUp();
-    kt::SetMessageBoxHandler([this](const kt::MessageBoxRequest& request) {
+    kt::MessageBoxHook().Set([this](const kt::MessageBoxRequest& request) {
       Boxes.push_back(request.text.toStdString());
       return (request.buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     });
-    SetModalDialogHandler([this](QDialog& dialog) {
+    ModalDialogHook().Set([this](QDialog& dialog) {
       if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
         files->selectFile(QString::fromStdString(SaveTo));
         return int(QDialog::Accepted);
       }
       return int(QDialog::Rejected);
     });
-    SetShellHandler([this](const std::string& target, const std::string& parameters) {
+    ShellHook().Set([this](const std::string& target, const std::string& parameters) {
       Shell.push_back(target + " " + parameters);
     });
   }
   void TearDown() override {
     DestroyApplicationWindows();
-    kt::SetMessageBoxHandler(nullptr);
-    SetModalDialogHandler(nullptr);
-    SetShellHandler(nullptr);
+    kt::MessageBoxHook().Reset();
+    ModalDialogHook().Reset();
+    ShellHook().Reset();
     VeskRequestsRealServerTest::TearDown();
   }
   // `who`'s program started and connected; the main window refreshes the

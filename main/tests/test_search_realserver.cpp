@@ -11,9 +11,9 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
-#include "core/account.h"
-#include "core/connectedwebclient.h"
-#include "core/xmlresponse.h"
+#include "core/transport/account.h"
+#include "core/transport/connectedwebclient.h"
+#include "core/transport/xmlresponse.h"
 #include "forms/featurepages.h"
 #include "forms/resultlist.h"
 #include "forms/wizardadvancedsearch.h"

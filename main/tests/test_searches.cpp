@@ -2,10 +2,10 @@
 // byte, their year rules, the rows they read, and the page a search asks for.
 #include <gtest/gtest.h>
 
-#include "core/advancedsearch.h"
-#include "core/veskerrors.h"
-#include "core/veskserver.h"
-#include "core/worldsearch.h"
+#include "core/base/veskerrors.h"
+#include "core/searches/advancedsearch.h"
+#include "core/searches/worldsearch.h"
+#include "core/transport/veskserver.h"
 #include "sessionfixture.h"
 
 namespace {
@@ -67,6 +67,45 @@ TEST_F(VeskSearchTest, WorldSearchDocumentsAndYearRules) {
     search.SearchIndividuals(*Client);
     EXPECT_EQ(LastBody(page::WorldSearchIndividuals),
               std::string("<getrows page='1'>") + c.Individuals + "</getrows>");
+  }
+}
+
+// vesk-cli names the account itself: the same document as the search from a
+// genealogist's row, at the page asked for.
+TEST_F(VeskSearchTest, OneAccountsIndividualsPostTheDocumentOfARow) {
+  const struct {
+    int32_t Min, Max;
+    uint32_t Page;
+    const char* Sent;
+  } cases[] = {
+      {0, 10000, 1,
+       "<getrows page='1'><params lastname=\"Du&amp;pont\" accountid='12' minyear='0' "
+       "maxyear='10000'/></getrows>"},
+      {-50, -1, 3,
+       "<getrows page='3'><params lastname=\"Du&amp;pont\" accountid='12' minyear='-50' "
+       "maxyear='-1'/></getrows>"},
+  };
+  for (const auto& c : cases) {
+    TWorldSearch fromRow;
+    fromRow.FLastName = "Du&pont";
+    fromRow.FMinYear = c.Min;
+    fromRow.FMaxYear = c.Max;
+    Reply(GenealogistRows);
+    fromRow.SearchGenealogists(*Client);
+    fromRow.FGenealogistRecord = &fromRow.FGenealogists.Record(0);
+    fromRow.FIndividuals.Params = fromRow.IndividualParams();
+    fromRow.FIndividuals.CurrentPage = c.Page;
+    Reply("<r><rows page='1' pagecount='1'/></r>");
+    fromRow.SearchIndividuals(*Client);
+    const std::string rowDocument = LastBody(page::WorldSearchIndividuals);
+
+    TWorldSearch byAccount;
+    byAccount.FLastName = "Du&pont";
+    byAccount.FMinYear = c.Min;
+    byAccount.FMaxYear = c.Max;
+    byAccount.SearchAccountIndividuals(*Client, 12, c.Page);
+    EXPECT_EQ(LastBody(page::WorldSearchIndividuals), c.Sent);
+    EXPECT_EQ(rowDocument, c.Sent);
   }
 }
 

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <thread>
 
-#include "core/connectedwebclient.h"
-#include "core/veskserver.h"
+#include "core/transport/connectedwebclient.h"
+#include "core/transport/veskserver.h"
 #include "sessionfixture.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/gedcom.h"
-#include "core/gedcomupload.h"
-#include "core/gzip.h"
-#include "core/stepprogress.h"
-#include "core/updaterun.h"
-#include "core/webclient.h"
-#include "core/xmlparser.h"
+#include "core/base/stepprogress.h"
+#include "core/base/xmlparser.h"
+#include "core/sharing/gedcom.h"
+#include "core/sharing/gedcomupload.h"
+#include "core/sharing/gzip.h"
+#include "core/sharing/updaterun.h"
+#include "core/transport/webclient.h"
 #include "kintrail/platform/atomicfile.h"
 #include "kintrail/platform/datetime.h"
 #include "kintrail/winnow/factory.h"
@@ -301,8 +301,9 @@ TEST_F(SharingTest, PrepareAnalysesCompressesAndLoadsTheSummary) {
   progress.SetStepTexts({"Analysis", "Synthesis", "Create File", "Zip File", "Send File"});
   progress.SetStep(0);
   progress.Log.clear();
-  entry.ProgressWindow = &progress;
-  Prepare(entry, *Winnower);
+  TEntryUpload upload;
+  upload.Progress = &progress;
+  Prepare(entry, upload, *Winnower);
 
   EXPECT_EQ(progress.Steps(), (std::vector<std::string>{"step 1", "step 2", "step 3", "step 4"}));
   EXPECT_EQ(progress.Log.front(), "max " + std::to_string(AnalysisBarMaximum(std::strlen(SmallGedcom))));
@@ -314,10 +315,10 @@ TEST_F(SharingTest, PrepareAnalysesCompressesAndLoadsTheSummary) {
   EXPECT_EQ(progress.Labels[2], "Summary file created.(" + xml + ")");
   EXPECT_EQ(progress.Labels[3], "Summary file compressed.(" + xml + ".gz)");
   EXPECT_EQ(progress.CurrentStep(), 4);
-  EXPECT_EQ(entry.IndividualCount, 2);
+  EXPECT_EQ(upload.Counts.Individuals, 2);
 
-  EXPECT_EQ(entry.CompressedSummary, kt::ReadWholeFile(entry.CompressedSummaryFileName()));
-  const std::string summary = Gunzip(entry.CompressedSummary);
+  EXPECT_EQ(upload.CompressedSummary, kt::ReadWholeFile(entry.CompressedSummaryFileName()));
+  const std::string summary = Gunzip(upload.CompressedSummary);
   EXPECT_EQ(summary, kt::ReadWholeFile(entry.SummaryFileName()));
   const std::string head = "<?xml version='1.0' encoding='iso-8859-1'?>\r\n<gedcom id=\"0\"><lnames>";
   EXPECT_EQ(summary.substr(0, head.size()), head);
@@ -341,30 +342,34 @@ TEST_F(SharingTest, AMillionByteFileGivesABarOf9765) {
   RecordingProgress progress;
   progress.SetStepTexts({"Analysis", "Synthesis", "Create File", "Zip File", "Send File"});
   progress.Log.clear();
-  entry.ProgressWindow = &progress;
-  Prepare(entry, *Winnower);
+  TEntryUpload upload;
+  upload.Progress = &progress;
+  Prepare(entry, upload, *Winnower);
   EXPECT_EQ(progress.Log.at(0), "max 9765");
-  EXPECT_EQ(entry.IndividualCount, 2);
+  EXPECT_EQ(upload.Counts.Individuals, 2);
 }
 
 // A compressed summary newer than the file is sent again without analysis,
 // as long as it carries the entry's identifier.
 TEST_F(SharingTest, PrepareSkipsTheAnalysisOnlyForASummaryOfThisIdentifier) {
   TGedcom entry(Write("tree/smith.ged", SmallGedcom));
+  TEntryUpload upload;
   const auto prepare = [&] {
     RecordingProgress progress;
     progress.SetStepTexts({"Analysis", "Synthesis", "Create File", "Zip File", "Send File"});
     progress.SetStep(0);
     progress.Log.clear();
-    entry.ProgressWindow = &progress;
-    Prepare(entry, *Winnower);
+    upload = TEntryUpload();
+    upload.Progress = &progress;
+    Prepare(entry, upload, *Winnower);
+    upload.Progress = nullptr;
     return progress;
   };
   entry.GedcomId = 17;
   prepare();
   EXPECT_EQ(CompressedSummaryId(entry.CompressedSummaryFileName()), 17);
   Touch(entry.FileName, std::time(nullptr) - 3600);
-  const std::string before = entry.CompressedSummary;
+  const std::string before = upload.CompressedSummary;
   const auto gzTime = fs::last_write_time(entry.CompressedSummaryFileName());
 
   RecordingProgress skipped = prepare();
@@ -372,7 +377,7 @@ TEST_F(SharingTest, PrepareSkipsTheAnalysisOnlyForASummaryOfThisIdentifier) {
   EXPECT_EQ(skipped.Steps(), (std::vector<std::string>{"step 4", "step 4"}));
   const std::string gzName = fs::path(entry.CompressedSummaryFileName()).filename().string();
   EXPECT_EQ(skipped.Labels[4], "Summary file compressed.(" + gzName + ")");
-  EXPECT_EQ(entry.CompressedSummary, before);
+  EXPECT_EQ(upload.CompressedSummary, before);
   EXPECT_EQ(fs::last_write_time(entry.CompressedSummaryFileName()), gzTime);
 
   // Forgotten by the server: the summary says 17, the entry 0. Analysed again.
@@ -407,16 +412,17 @@ TEST_F(SharingTest, PrepareFailuresNameTheFileAndLeaveNoSummary) {
     c.arrange(entry);
     RecordingProgress progress;
     progress.SetStepTexts({"Analysis", "Synthesis", "Create File", "Zip File", "Send File"});
-    entry.ProgressWindow = &progress;
+    TEntryUpload upload;
+    upload.Progress = &progress;
     try {
-      Prepare(entry, *Winnower);
+      Prepare(entry, upload, *Winnower);
       ADD_FAILURE() << c.what << ": no error";
     } catch (const EGedcomUploadError& error) {
       const std::string text = error.what();
       EXPECT_NE(text.find("'" + entry.FileName + "'"), std::string::npos) << text;
       EXPECT_NE(text.find(c.inMessage), std::string::npos) << text;
     }
-    EXPECT_TRUE(entry.CompressedSummary.empty()) << c.what;
+    EXPECT_TRUE(upload.CompressedSummary.empty()) << c.what;
     EXPECT_FALSE(fs::is_regular_file(entry.CompressedSummaryFileName())) << c.what;
     EXPECT_FALSE(fs::exists(entry.SummaryFileName() + ".part")) << c.what;
     EXPECT_EQ(Winnower->LIndividualsCount, 0) << c.what;
@@ -431,12 +437,13 @@ TEST_F(SharingTest, UploadPostsTheBytesAndReadsTheIdentifier) {
   client.SetBaseURL(server.Url());
   client.XMLParser = &parser;
   TGedcom entry(Root + "smith.ged");
-  entry.CompressedSummary = std::string("\x1f\x8b\x08\x08\0\0\0\0\0\0a\0\x01\x02\0\xff", 16);
+  TEntryUpload upload;
+  upload.CompressedSummary = std::string("\x1f\x8b\x08\x08\0\0\0\0\0\0a\0\x01\x02\0\xff", 16);
   RecordingProgress progress;
-  entry.ProgressWindow = &progress;
+  upload.Progress = &progress;
   const kt::DateTime before = kt::DateTime::Now();
-  Upload(entry, client);
-  EXPECT_EQ(server.Requests().at(0).Body, entry.CompressedSummary) << "zero bytes included";
+  Upload(entry, upload, client);
+  EXPECT_EQ(server.Requests().at(0).Body, upload.CompressedSummary) << "zero bytes included";
   EXPECT_EQ(entry.GedcomId, 42);
   EXPECT_GE(entry.UploadDate, before);
   EXPECT_EQ(progress.Labels[0], "File successfully uploaded");
@@ -454,7 +461,7 @@ TEST_F(SharingTest, UploadPostsTheBytesAndReadsTheIdentifier) {
   for (const Case& c : failures) {
     reply = c.reply;
     try {
-      Upload(entry, client);
+      Upload(entry, upload, client);
       ADD_FAILURE() << c.reply;
     } catch (const EGedcomUploadError& error) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
@@ -491,7 +498,11 @@ TEST_F(SharingTest, UpdateRunGoesOnAfterAFailedEntry) {
     void ListExchangeEnd() override { Events.push_back("list end"); }
     TStepProgress& EntryProgress() override { return Progress; }
     void EntryBegin(TGedcom& e) override { Events.push_back("begin " + fs::path(e.FileName).filename().string()); }
-    void EntryDone(TGedcom& e) override { Events.push_back("done " + std::to_string(e.GedcomId)); }
+    void EntryDone(TGedcom& e, const TEntryUpload& upload) override {
+      Events.push_back("done " + std::to_string(e.GedcomId));
+      Counted.push_back(upload.Counts.Individuals);
+    }
+    std::vector<int32_t> Counted;
     void EntryFailed(TGedcom& e, const std::string& message) override {
       Events.push_back("failed " + fs::path(e.FileName).filename().string());
       Message = message;
@@ -511,7 +522,10 @@ TEST_F(SharingTest, UpdateRunGoesOnAfterAFailedEntry) {
             (std::vector<std::string>{"Analysis", "Synthesis", "Create File", "Zip File", "Send File"}));
   EXPECT_EQ(frontEnd.Progress.Log.front(), "caption Adding file " + good + ".");
   EXPECT_EQ(server.RequestsFor("/uploadgedcom/uploadfile.asp").size(), 2u);
-  for (const auto& entry : list) EXPECT_EQ(entry->ProgressWindow, nullptr);
+  // The run's state (progress, counts, the summary's bytes) is the run's:
+  // the persisted entries have no field for it, so none points at the
+  // progress once the run is over. What each entry counted reached its front end.
+  EXPECT_EQ(frontEnd.Counted, (std::vector<int32_t>{2, 2}));
 }
 
 }  // namespace

@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "core/veskglobals.h"
-#include "core/webclient.h"
-#include "core/xmlparser.h"
-#include "core/xmlresponse.h"
+#include "core/base/xmlparser.h"
+#include "core/configuration/veskglobals.h"
+#include "core/transport/webclient.h"
+#include "core/transport/xmlresponse.h"
 #include "recordingserver.h"
 
 namespace {

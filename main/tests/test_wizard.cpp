@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QPushButton>
 
-#include "core/veskerrors.h"
+#include "core/base/veskerrors.h"
 #include "forms/modaldialog.h"
 #include "forms/wizard.h"
 #include "kintrail/testing/screenshot.h"
@@ -36,11 +36,11 @@ class VeskWizardTest : public ::testing::Test {
     Wizard.Title = "Test wizard";
     for (const char* name : {"A", "B", "C"}) Wizard.AddPage(new RecordingStep(&Wizard, Log, name));
   }
-  void TearDown() override { SetModalDialogHandler(nullptr); }
+  void TearDown() override { ModalDialogHook().Reset(); }
 
   // Shows the wizard and runs `drive` while it is "modal"; the dialog's result.
   int Run(const std::function<void()>& drive) {
-    SetModalDialogHandler([&](QDialog& dialog) {
+    ModalDialogHook().Set([&](QDialog& dialog) {
       dialog.show();
       drive();
       return dialog.result();

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "core/shell.h"
-#include "core/veskconfig.h"
-#include "core/veskglobals.h"
-#include "core/veskserver.h"
-#include "core/webclientfactory.h"
+#include "core/configuration/shell.h"
+#include "core/configuration/veskconfig.h"
+#include "core/configuration/veskglobals.h"
+#include "core/transport/veskserver.h"
+#include "core/transport/webclientfactory.h"
 #include "forms/application.h"
 #include "forms/form_main.h"
 #include "forms/modaldialog.h"
@@ -50,7 +50,7 @@ class VeskWindowTest : public ::testing::Test {
           std::string("<connect><news><![CDATA[") + NewsAddress + "]]></news></connect>", 200, "OK",
           {"Set-Cookie: SID=42; path=/"});
     });
-    kt::SetMessageBoxHandler([this](const kt::MessageBoxRequest& request) {
+    kt::MessageBoxHook().Set([this](const kt::MessageBoxRequest& request) {
       Boxes.push_back({request.icon, request.text.toStdString(), request.caption,
                        FormMain ? FormMain->StatusText(0) : QString()});
       if (OnBox) OnBox();
@@ -61,11 +61,11 @@ class VeskWindowTest : public ::testing::Test {
       }
       return (request.buttons & QMessageBox::No) ? QMessageBox::No : QMessageBox::Ok;
     });
-    SetModalDialogHandler([this](QDialog& dialog) {
+    ModalDialogHook().Set([this](QDialog& dialog) {
       Dialogs.push_back(dialog.objectName().toStdString());
       return OnDialog ? OnDialog(dialog) : int(QDialog::Rejected);
     });
-    SetShellHandler([this](const std::string& target, const std::string& parameters) {
+    ShellHook().Set([this](const std::string& target, const std::string& parameters) {
       Shell.push_back(parameters.empty() ? target : target + " " + parameters);
     });
   }
@@ -73,9 +73,9 @@ class VeskWindowTest : public ::testing::Test {
   void TearDown() override {
     DestroyApplicationWindows();
     DestroyVeskObjects();
-    kt::SetMessageBoxHandler(nullptr);
-    SetModalDialogHandler(nullptr);
-    SetShellHandler(nullptr);
+    kt::MessageBoxHook().Reset();
+    ModalDialogHook().Reset();
+    ShellHook().Reset();
   }
 
   void WriteConfig(const std::string& inner) const {

@@ -37,8 +37,8 @@ public:
 class MessageBoxTest : public ::testing::Test {
 protected:
   void TearDown() override {
-    kt::SetMessageBoxHandler({});
-    kt::SetFileDialogHandler({});
+    kt::MessageBoxHook().Reset();
+    kt::FileDialogHook().Reset();
   }
 };
 
@@ -48,7 +48,7 @@ TEST_F(MessageBoxTest, ModalBoxIsAnsweredByTheHook) {
   AskingWindow window;
   window.show();
   std::vector<QString> asked;
-  kt::SetMessageBoxHandler([&](const kt::MessageBoxRequest& request) {
+  kt::MessageBoxHook().Set([&](const kt::MessageBoxRequest& request) {
     asked.push_back(request.caption + "|" + request.text);
     EXPECT_EQ(request.defaultButton, QMessageBox::No);
     return QMessageBox::Yes;
@@ -74,9 +74,25 @@ TEST_F(MessageBoxTest, RealBoxReturnsItsButton) {
 }
 
 TEST_F(MessageBoxTest, FileDialogHookGivesThePath) {
-  kt::SetFileDialogHandler([](const kt::FileDialogRequest& request) {
+  kt::FileDialogHook().Set([](const kt::FileDialogRequest& request) {
     return request.kind == kt::FileDialogRequest::Save ? QString("/tmp/out.ged") : QString();
   });
   EXPECT_EQ(kt::ShowFileDialog({kt::FileDialogRequest::Save}), "/tmp/out.ged");
   EXPECT_TRUE(kt::ShowFileDialog({kt::FileDialogRequest::Open}).isEmpty());
+}
+
+// A scoped answer holds for its block and puts back what was installed
+// before (nested tests, or a fixture's answer around one case's own).
+TEST_F(MessageBoxTest, ScopedHookPutsThePreviousAnswerBack) {
+  const kt::MessageBoxRequest request{nullptr, QMessageBox::Question, "Kintrail", "Go on?",
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No};
+  kt::MessageBoxHook().Set([](const kt::MessageBoxRequest&) { return QMessageBox::No; });
+  {
+    kt::Hook<QMessageBox::StandardButton(const kt::MessageBoxRequest&)>::Scoped yes(
+        kt::MessageBoxHook(), [](const kt::MessageBoxRequest&) { return QMessageBox::Yes; });
+    EXPECT_EQ(kt::ShowMessageBox(request), QMessageBox::Yes);
+  }
+  EXPECT_EQ(kt::ShowMessageBox(request), QMessageBox::No) << "the fixture's answer is back";
+  kt::MessageBoxHook().Reset();
+  EXPECT_FALSE(kt::MessageBoxHook());
 }

@@ -18,16 +18,6 @@
 namespace bngt32qt {
 namespace {
 
-OverwriteDialogRunner& Runner() {
-  static OverwriteDialogRunner runner;
-  return runner;
-}
-
-RenameDialogRunner& RenameRunner() {
-  static RenameDialogRunner runner;
-  return runner;
-}
-
 QMessageBox::Icon IconOf(uint32_t flags) {
   switch (flags & 0xF0) {
     case 0x10: return QMessageBox::Critical;
@@ -62,7 +52,7 @@ int32_t BNGT32_CALLBACK MessageBox(const char* text, const char* caption, uint32
 int32_t BNGT32_CALLBACK OverwriteDialog(const char* question, const char* caption, void*) {
   TOverwriteDialog dialog(QString::fromUtf8(question), QString::fromUtf8(caption),
                           QApplication::activeWindow());
-  if (const auto& runner = Runner()) return runner(dialog);
+  if (OverwriteDialogHook()) return OverwriteDialogHook()(dialog);
   dialog.raise();
   dialog.activateWindow();
   return dialog.exec();
@@ -91,8 +81,8 @@ int32_t BNGT32_CALLBACK RenameDialog(const char* title, const char* originalPath
     grid->addWidget(edit, row, 1, 1, grid->columnCount() - 1);
   }
   QString chosen;
-  if (const auto& runner = RenameRunner()) {
-    chosen = runner(dialog);
+  if (RenameDialogHook()) {
+    chosen = RenameDialogHook()(dialog);
   } else if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
     chosen = dialog.selectedFiles().first();
   }
@@ -148,9 +138,15 @@ TOverwriteDialog::TOverwriteDialog(const QString& question, const QString& capti
 
 void TOverwriteDialog::reject() { done(kCancel); }
 
-void SetOverwriteDialogRunner(OverwriteDialogRunner runner) { Runner() = std::move(runner); }
+kt::Hook<int(TOverwriteDialog&)>& OverwriteDialogHook() {
+  static kt::Hook<int(TOverwriteDialog&)> hook;
+  return hook;
+}
 
-void SetRenameDialogRunner(RenameDialogRunner runner) { RenameRunner() = std::move(runner); }
+kt::Hook<QString(QFileDialog&)>& RenameDialogHook() {
+  static kt::Hook<QString(QFileDialog&)> hook;
+  return hook;
+}
 
 int32_t WindowsAnswerOf(int qtButton) {
   switch (qtButton) {

@@ -3,33 +3,30 @@
 #include <QFileDialog>
 
 namespace kt {
-namespace {
 
-MessageBoxHandler& MessageBoxOverride() {
-  static MessageBoxHandler handler;
-  return handler;
+Hook<QMessageBox::StandardButton(const MessageBoxRequest&)>& MessageBoxHook() {
+  static Hook<QMessageBox::StandardButton(const MessageBoxRequest&)> hook;
+  return hook;
 }
 
-FileDialogHandler& FileDialogOverride() {
-  static FileDialogHandler handler;
-  return handler;
+Hook<QString(const FileDialogRequest&)>& FileDialogHook() {
+  static Hook<QString(const FileDialogRequest&)> hook;
+  return hook;
 }
 
-}  // namespace
+void SetMessageBoxHandler(MessageBoxHandler handler) { MessageBoxHook().Set(std::move(handler)); }
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { MessageBoxOverride() = std::move(handler); }
-
-void SetFileDialogHandler(FileDialogHandler handler) { FileDialogOverride() = std::move(handler); }
+void SetFileDialogHandler(FileDialogHandler handler) { FileDialogHook().Set(std::move(handler)); }
 
 QMessageBox::StandardButton ShowMessageBox(const MessageBoxRequest& request) {
-  if (const auto& handler = MessageBoxOverride()) return handler(request);
+  if (MessageBoxHook()) return MessageBoxHook()(request);
   QMessageBox box(request.icon, request.caption, request.text, request.buttons, request.parent);
   if (request.defaultButton != QMessageBox::NoButton) box.setDefaultButton(request.defaultButton);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 QString ShowFileDialog(const FileDialogRequest& request) {
-  if (const auto& handler = FileDialogOverride()) return handler(request);
+  if (FileDialogHook()) return FileDialogHook()(request);
   QString start = request.folder;
   if (!request.fileName.isEmpty())
     start = start.isEmpty() ? request.fileName : start + "/" + request.fileName;

@@ -4,7 +4,8 @@
 // out as the library designs them. A Qt host calls InstallQtPresenter() once.
 #include <QDialog>
 #include <QString>
-#include <functional>
+
+#include "kintrail/platform_qt/hook.h"
 
 class QFileDialog;
 class QLabel;
@@ -36,13 +37,11 @@ protected:
 };
 
 // Test hook: runs the built dialog instead of exec(); returns its answer.
-using OverwriteDialogRunner = std::function<int(TOverwriteDialog&)>;
-void SetOverwriteDialogRunner(OverwriteDialogRunner runner);
+kt::Hook<int(TOverwriteDialog&)>& OverwriteDialogHook();
 
 // Test hook: runs the built rename dialog instead of exec(); returns the chosen
 // path, empty for Cancel.
-using RenameDialogRunner = std::function<QString(QFileDialog&)>;
-void SetRenameDialogRunner(RenameDialogRunner runner);
+kt::Hook<QString(QFileDialog&)>& RenameDialogHook();
 
 // The answer of a box with Windows button flags, for a Qt button.
 int32_t WindowsAnswerOf(int qtButton);

@@ -1,9 +1,11 @@
 #pragma once
-// Modal boxes and file dialogs through one replaceable function each, so that
-// window tests answer them without a screen or a timer.
+// Modal boxes and file dialogs through one hook each, so that window tests
+// answer them without a screen or a timer.
 #include <QMessageBox>
 #include <QString>
 #include <functional>
+
+#include "kintrail/platform_qt/hook.h"
 
 class QWidget;
 
@@ -21,8 +23,11 @@ struct MessageBoxRequest {
 // Shows a modal box (or asks the installed handler) and returns the button.
 QMessageBox::StandardButton ShowMessageBox(const MessageBoxRequest& request);
 
+// Answers the box instead of a person while a function is installed.
+Hook<QMessageBox::StandardButton(const MessageBoxRequest&)>& MessageBoxHook();
+
+// MessageBoxHook().Set(handler), for the callers that still use this name.
 using MessageBoxHandler = std::function<QMessageBox::StandardButton(const MessageBoxRequest&)>;
-// Replaces the box; an empty handler restores the real one.
 void SetMessageBoxHandler(MessageBoxHandler handler);
 
 struct FileDialogRequest {
@@ -42,6 +47,10 @@ struct FileDialogRequest {
 // The chosen path, or an empty string when cancelled.
 QString ShowFileDialog(const FileDialogRequest& request);
 
+// Chooses the path instead of a person while a function is installed.
+Hook<QString(const FileDialogRequest&)>& FileDialogHook();
+
+// FileDialogHook().Set(handler), for the callers that still use this name.
 using FileDialogHandler = std::function<QString(const FileDialogRequest&)>;
 void SetFileDialogHandler(FileDialogHandler handler);
 
