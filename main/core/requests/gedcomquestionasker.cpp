@@ -5,6 +5,7 @@
 #include "core/transport/veskserver.h"
 #include "core/transport/xmlresponse.h"
 #include "kintrail/platform/xmltext.h"
+#include "kintrail/wire/documents.h"
 #include "kintrail/wire/errors.h"
 
 namespace {
@@ -28,5 +29,5 @@ int TGedcomQuestionAsker::Ask(TWebClient& client) const {
     throw;
   }
   int id = 0;
-  return TryParseInt(reply->document_element().attribute("questionid").value(), id) ? id : 0;
+  return TryParseInt(reply->document_element().attribute(kt::wire::doc::field::kQuestionId).value(), id) ? id : 0;
 }

@@ -4,12 +4,14 @@
 
 #include "core/base/veskerrors.h"
 #include "core/transport/veskserver.h"
+#include "kintrail/wire/documents.h"
 
 TQuestions::TQuestions(TGedcoms& gedcoms)
     : TXMLWebRecordset(page::GetQuestions), Gedcoms(&gedcoms) {
-  for (const char* field : {"mine", "questionid", "accountid", "login", "posteddate", "readdate",
-                            "answereddate", "status", "gedcom_type", "gedcom_gedcomid",
-                            "gedcom_gedcomindividualid", "gedcom_individualfullname"})
+  using namespace kt::wire::doc::field;
+  for (const char* field : {kMine, kQuestionId, kAccountId, kLogin, kPostedDate, kReadDate, kAnsweredDate,
+                            kStatus, kQuestionType, kQuestionGedcomId, kQuestionIndividualId,
+                            kQuestionFullName})
     AddField(field);
 }
 

@@ -17,6 +17,7 @@
 #include "kintrail/platform/datetime.h"
 #include "kintrail/winnow/winnowgedcom.h"
 #include "kintrail/wire/gzip_reader.h"
+#include "kintrail/wire/documents.h"
 
 namespace {
 
@@ -107,11 +108,11 @@ void UploadList(TGedcoms& list, TWebClient& client) {
   } catch (const EXMLResponseError& error) {
     throw EGedcomUploadError(LoadMessage(msg::ErrorUploadingList), error.Code);
   }
-  const pugi::xml_node rows = FindChild(reply->document_element(), "rows");
+  const pugi::xml_node rows = FindChild(reply->document_element(), kt::wire::doc::kRows);
   for (pugi::xml_node row = rows.first_child(); row; row = row.next_sibling()) {
     if (row.type() != pugi::node_element) continue;
     int id = 0;
-    if (TryParseInt(row.attribute("gedcomid").value(), id) && id != 0) list.ForgetGedcomId(id);
+    if (TryParseInt(row.attribute(kt::wire::doc::field::kGedcomId).value(), id) && id != 0) list.ForgetGedcomId(id);
   }
 }
 
@@ -156,7 +157,7 @@ void Upload(TGedcom& entry, const TEntryUpload& upload, TWebClient& client) {
         FormatMessage(msg::ErrorUploadingGedcom, entry.FileName.c_str(), error.what()), error.Code);
   }
   int id = 0;
-  const char* text = reply->document_element().attribute("gedcomid").value();
+  const char* text = reply->document_element().attribute(kt::wire::doc::field::kGedcomId).value();
   if (!TryParseInt(text, id) || id <= 0)
     throw EGedcomUploadError(FormatMessage(
         msg::ErrorUploadingGedcom, entry.FileName.c_str(),

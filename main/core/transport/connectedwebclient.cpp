@@ -1,5 +1,7 @@
 #include "core/transport/connectedwebclient.h"
 
+#include "kintrail/wire/documents.h"
+
 TConnectedWebClient::TConnectedWebClient(TSessionLink& session, QObject* owner)
     : TWebClient(owner), Session(&session) {}
 
@@ -11,8 +13,8 @@ void TConnectedWebClient::Superseded() {
 std::unique_ptr<pugi::xml_document> TConnectedWebClient::ReceivedDataToXMLDocument() {
   auto document = TWebClient::ReceivedDataToXMLDocument();
   const std::string root = document->document_element().name();
-  if (root == "not_connected") throw ENotConnectedError();
-  if (root == "superseded") Superseded();
+  if (root == kt::wire::doc::kNotConnected) throw ENotConnectedError();
+  if (root == kt::wire::doc::kSuperseded) Superseded();
   return document;
 }
 

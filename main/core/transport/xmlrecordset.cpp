@@ -2,6 +2,7 @@
 
 #include "core/base/veskerrors.h"
 #include "core/transport/exchange.h"
+#include "kintrail/wire/documents.h"
 
 TXMLRecord::TXMLRecord(const TXMLRecordset& recordset, pugi::xml_node element)
     : Recordset(&recordset) {
@@ -69,7 +70,7 @@ TXMLWebRecordset::TXMLWebRecordset(std::string page) : Page(std::move(page)) {}
 pugi::xml_node TXMLWebRecordset::FetchRows(TWebClient& client, const std::string& request,
                                            std::unique_ptr<pugi::xml_document>& reply) {
   reply = Exchange(client, Page, request);
-  const pugi::xml_node rows = FindChild(reply->document_element(), "rows");
+  const pugi::xml_node rows = FindChild(reply->document_element(), kt::wire::doc::kRows);
   // Raised before the records are touched: the set keeps what it held.
   if (!rows) throw ERowsNotFoundError(Page);
   return rows;
@@ -87,9 +88,9 @@ void TXMLPagedWebRecordset::Open(TWebClient& client) {
       reply);
   int number = 1;
   CurrentPage =
-      static_cast<uint32_t>(TryParseInt(rows.attribute("page").value(), number) ? number : 1);
+      static_cast<uint32_t>(TryParseInt(rows.attribute(kt::wire::doc::kPage).value(), number) ? number : 1);
   number = 1;
   PageCount =
-      static_cast<uint32_t>(TryParseInt(rows.attribute("pagecount").value(), number) ? number : 1);
+      static_cast<uint32_t>(TryParseInt(rows.attribute(kt::wire::doc::kPageCount).value(), number) ? number : 1);
   LoadFromXML(rows);
 }

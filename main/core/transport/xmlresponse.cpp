@@ -2,6 +2,7 @@
 
 #include "core/base/veskerrors.h"
 #include "core/base/veskmessage.h"
+#include "kintrail/wire/documents.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ int32_t IntAttribute(pugi::xml_node element, const char* name) {
 
 void CheckRoot(pugi::xml_node root) {
   if (!root) throw EXMLResponseEmptyDocument();
-  const pugi::xml_node error = FindChild(root, "error");
+  const pugi::xml_node error = FindChild(root, kt::wire::doc::kError);
   if (!error) return;
   std::string description;
   for (pugi::xml_node node = error.first_child(); node; node = node.next_sibling()) {
@@ -21,7 +22,7 @@ void CheckRoot(pugi::xml_node root) {
       break;
     }
   }
-  throw EXMLResponseError(IntAttribute(error, "code"), IntAttribute(error, "vbcode"), description);
+  throw EXMLResponseError(IntAttribute(error, kt::wire::doc::kCode), IntAttribute(error, kt::wire::doc::kVbCode), description);
 }
 
 }  // namespace
