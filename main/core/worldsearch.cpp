@@ -30,15 +30,26 @@ TWorldSearch::TWorldSearch()
 std::string TWorldSearch::GenealogistParams() const {
   return "<params lastname=" + QuoteAttribute(FLastName) + " minyear='" +
          std::to_string(UnsignedRoundTrip(FMinYear, 0)) + "' maxyear='" +
-         std::to_string(UnsignedRoundTrip(FMaxYear, 10000)) + "'/>";
+         std::to_string(UnsignedRoundTrip(FMaxYear, 10000)) + "'" + (FVariants ? " variants='1'" : "") +
+         "/>";
+}
+
+std::string TWorldSearch::IndividualLastName() const {
+  if (FVariants && FGenealogistRecord && !FGenealogistRecord->Field("lastname").empty())
+    return FGenealogistRecord->Field("lastname");
+  return FLastName;
 }
 
 std::string TWorldSearch::IndividualParams() const {
   if (!FGenealogistRecord) throw EAssertionFailed("FGenealogistRecord");
   const int accountId = FGenealogistRecord->FieldAsInteger("accountid");
-  return "<params lastname=" + QuoteAttribute(FLastName) + " accountid='" +
+  // The spelling that matched is searched exactly; without a row that names
+  // one (a genealogist given by number), the variants are asked for.
+  const std::string lastName = IndividualLastName();
+  const bool variants = FVariants && lastName == FLastName;
+  return "<params lastname=" + QuoteAttribute(lastName) + " accountid='" +
          std::to_string(accountId) + "' minyear='" + std::to_string(FMinYear) + "' maxyear='" +
-         std::to_string(FMaxYear) + "'/>";
+         std::to_string(FMaxYear) + "'" + (variants ? " variants='1'" : "") + "/>";
 }
 
 void TWorldSearch::SearchGenealogists(TWebClient& client) {
