@@ -37,7 +37,8 @@ cp "$KT_BENCH_DB" "$work/bench.db"
 /usr/bin/time -f "schema step: %e s" "$build/bin/kintrail-server" --db "$work/bench.db" --gazetteer none stats |
   grep individuals
 /usr/bin/time -f "migrate: %e s, %M KiB" "$build/bin/kintrail-server" migrate --from "sqlite:$work/bench.db" --to "$uri"
-"$bindir/psql" -h "$work" -U kintrail -d postgres -qc "VACUUM ANALYZE"
+psql=$(ls "$bindir/psql" /usr/lib/postgresql/*/bin/psql 2>/dev/null | head -1)
+"$psql" -h "$work" -U kintrail -d postgres -qc "VACUUM ANALYZE"
 "$build/bin/server_bench_seed" "$work/bench.db" "$work/sqlite.tokens" --sessions 200 >/dev/null
 "$build/bin/server_bench_seed" "$uri" "$work/pg.tokens" --sessions 200 >/dev/null
 
