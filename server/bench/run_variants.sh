@@ -20,6 +20,7 @@ work=$(mktemp -d /tmp/kintrail-variants.XXXXXX)
 chmod 755 "$work"
 [ -n "$as_owner" ] && chown nobody "$work"
 cleanup() {
+  set +e  # every step of the cleanup runs, whatever the one before gave
   for p in $(cat "$work/pids" 2>/dev/null); do kill "$p" 2>/dev/null; done
   sleep 1
   $as_owner "$bindir/pg_ctl" -D "$work/data" -m fast -w stop >/dev/null 2>&1
@@ -66,4 +67,5 @@ for storage in sqlite pg; do
     done
   done
   kill "$(tail -1 "$work/pids")"
+  : >"$work/pids"
 done
