@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <ostream>
@@ -42,6 +43,14 @@ bool ParseArguments(const std::vector<std::string>& args, const std::vector<std:
       parsed.Positional.push_back(word);
     }
   }
+  return true;
+}
+
+// Takes `flag` (an option without a value) out of `args`; true when it was there.
+bool TakeFlag(std::vector<std::string>& args, const char* flag) {
+  const auto found = std::find(args.begin(), args.end(), flag);
+  if (found == args.end()) return false;
+  args.erase(found);
   return true;
 }
 
@@ -118,20 +127,25 @@ int Usage(std::ostream& err, const char* usage, const std::string& problem = {})
   return 2;
 }
 
-const char* const SearchUsage = "search SURNAME [--years FROM-TO]";
-const char* const IndividualsUsage = "individuals SURNAME ACCOUNTID [--years FROM-TO] [--page N]";
+const char* const SearchUsage = "search SURNAME [--years FROM-TO] [--variants]";
+const char* const IndividualsUsage =
+    "individuals SURNAME ACCOUNTID [--years FROM-TO] [--page N] [--variants]";
 const char* const PlacesUsage =
-    "places SURNAME [--given TEXT] [--years FROM-TO] [--place TEXT] [--min N] [--page N]";
-const char* const PeopleUsage = "people SURNAME PLACE [--given TEXT] [--years FROM-TO] [--page N]";
+    "places SURNAME [--given TEXT] [--years FROM-TO] [--place TEXT] [--min N] [--page N] [--variants]";
+const char* const PeopleUsage =
+    "people SURNAME PLACE [--given TEXT] [--years FROM-TO] [--page N] [--variants]";
 
-int Search(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+int Search(const std::vector<std::string>& given, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> words = given;
   TArguments args;
   std::string problem;
+  const bool variants = TakeFlag(words, "--variants");
   if (!ParseArguments(words, {"--years"}, args, problem) || args.Positional.size() != 1)
     return Usage(err, SearchUsage, problem);
   return RunCliGuarded(err, [&] {
     TWorldSearch search;
     search.FLastName = args.Positional[0];
+    search.FVariants = variants;
     if (args.Options.count("--years"))
       ParseYears(args.Options["--years"], search.FMinYear, search.FMaxYear);
     auto client = CliWebClient();
@@ -154,14 +168,17 @@ int Search(const std::vector<std::string>& words, std::ostream& out, std::ostrea
   });
 }
 
-int Individuals(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+int Individuals(const std::vector<std::string>& given, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> words = given;
   TArguments args;
   std::string problem;
+  const bool variants = TakeFlag(words, "--variants");
   if (!ParseArguments(words, {"--years", "--page"}, args, problem) || args.Positional.size() != 2)
     return Usage(err, IndividualsUsage, problem);
   return RunCliGuarded(err, [&] {
     TWorldSearch search;
     search.FLastName = args.Positional[0];
+    search.FVariants = variants;
     if (args.Options.count("--years"))
       ParseYears(args.Options["--years"], search.FMinYear, search.FMaxYear);
     const int accountId = Number(args.Positional[1], "ACCOUNTID");
@@ -183,8 +200,9 @@ int Individuals(const std::vector<std::string>& words, std::ostream& out, std::o
   });
 }
 
-void ReadAdvancedCriteria(TArguments& args, TAdvancedSearch& search) {
+void ReadAdvancedCriteria(TArguments& args, bool variants, TAdvancedSearch& search) {
   search.FLastName = args.Positional[0];
+  search.FVariants = variants;
   if (args.Options.count("--given")) search.FFirstName = args.Options["--given"];
   if (args.Options.count("--years"))
     ParseYears(args.Options["--years"], search.FMinYear, search.FMaxYear);
@@ -192,15 +210,17 @@ void ReadAdvancedCriteria(TArguments& args, TAdvancedSearch& search) {
   if (args.Options.count("--min")) search.FNbIndividuals = Number(args.Options["--min"], "--min");
 }
 
-int Places(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+int Places(const std::vector<std::string>& given, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> words = given;
   TArguments args;
   std::string problem;
+  const bool variants = TakeFlag(words, "--variants");
   if (!ParseArguments(words, {"--given", "--years", "--place", "--min", "--page"}, args, problem) ||
       args.Positional.size() != 1)
     return Usage(err, PlacesUsage, problem);
   return RunCliGuarded(err, [&] {
     TAdvancedSearch search;
-    ReadAdvancedCriteria(args, search);
+    ReadAdvancedCriteria(args, variants, search);
     search.FLocationResults.Params = search.LocationParams();  // paging these criteria
     search.FLocationResults.CurrentPage = PageNumber(args);
     search.SearchLocations(*CliWebClient());
@@ -219,15 +239,17 @@ int Places(const std::vector<std::string>& words, std::ostream& out, std::ostrea
   });
 }
 
-int People(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+int People(const std::vector<std::string>& given, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> words = given;
   TArguments args;
   std::string problem;
+  const bool variants = TakeFlag(words, "--variants");
   if (!ParseArguments(words, {"--given", "--years", "--page"}, args, problem) ||
       args.Positional.size() != 2)
     return Usage(err, PeopleUsage, problem);
   return RunCliGuarded(err, [&] {
     TAdvancedSearch search;
-    ReadAdvancedCriteria(args, search);
+    ReadAdvancedCriteria(args, variants, search);
     search.FLocation = args.Positional[1];
     search.FIndividuals.Params = search.IndividualParams();
     search.FIndividuals.CurrentPage = PageNumber(args);

@@ -1,6 +1,7 @@
 #include "forms/form_advancedsearch.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 
 #include "core/base/veskerrors.h"
 #include "core/base/veskmessage.h"
+#include "core/configuration/veskconfig.h"
 #include "core/configuration/veskglobals.h"
 #include "core/searches/worldsearch.h"
 #include "core/transport/connectedwebclient.h"
@@ -101,6 +103,11 @@ TFormAdvancedSearch::TFormAdvancedSearch(QWidget* parent)
   BindButton(ButtonSearch, ActionSearch);
   ButtonSearch->setMinimumWidth(88);
   grid->addWidget(ButtonSearch, 0, 5);
+  CheckBoxVariants = new QCheckBox("Spelling variants", Panel1);
+  CheckBoxVariants->setObjectName("CheckBoxVariants");
+  CheckBoxVariants->setChecked(Config().SpellingVariants);
+  connect(CheckBoxVariants, &QCheckBox::toggled, this, [](bool on) { Config().SpellingVariants = on; });
+  grid->addWidget(CheckBoxVariants, 1, 5);
   grid->setColumnStretch(1, 1);
   grid->setColumnMinimumWidth(4, 16);
   layout->addWidget(Panel1);
@@ -179,6 +186,7 @@ void TFormAdvancedSearch::ActionSearchExecute() {
   search.FMaxYear = EditNumber(EditMaxYear, 10000);
   search.FNbIndividuals = EditNumber(EditNbIndividuals, 0);
   search.FLocationFilter = EditLocationContains->text().toStdString();
+  search.FVariants = CheckBoxVariants->isChecked();
   search.FLocationResults.CurrentPage = 1;
   RunSearch();
 }

@@ -10,6 +10,7 @@
 class QAction;
 class QKeyEvent;
 class QLabel;
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QToolBar;
@@ -26,6 +27,7 @@ class TFormAdvancedSearch : public QWidget {
   QLineEdit* EditFirstNameContains;
   QLineEdit* EditMinYear;
   QLineEdit* EditMaxYear;
+  QCheckBox* CheckBoxVariants;  // every spelling sharing a sound code, remembered
   QLineEdit* EditNbIndividuals;
   QLineEdit* EditLocationContains;
   QPushButton* ButtonSearch;

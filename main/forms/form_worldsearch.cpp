@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 
 #include "core/base/veskerrors.h"
 #include "core/base/veskmessage.h"
+#include "core/configuration/veskconfig.h"
 #include "core/configuration/veskglobals.h"
 #include "core/transport/connectedwebclient.h"
 #include "core/transport/webclientfactory.h"
@@ -102,6 +104,12 @@ TFormWorldSearch::TFormWorldSearch(QWidget* parent)
   row->addSpacing(12);
   row->addWidget(caption("Label3", "Max year :"));
   row->addWidget(EditMaxYear);
+  row->addSpacing(12);
+  CheckBoxVariants = new QCheckBox("Spelling variants", Panel1);
+  CheckBoxVariants->setObjectName("CheckBoxVariants");
+  CheckBoxVariants->setChecked(Config().SpellingVariants);
+  connect(CheckBoxVariants, &QCheckBox::toggled, this, [](bool on) { Config().SpellingVariants = on; });
+  row->addWidget(CheckBoxVariants);
   row->addSpacing(12);
   row->addWidget(ButtonSearch);
   layout->addWidget(Panel1);
@@ -209,6 +217,7 @@ void TFormWorldSearch::ActionSearchExecute() {
   FWorldSearch->FLastName = EditName->text().toStdString();
   FWorldSearch->FMinYear = EditNumber(EditMinYear, 0);
   FWorldSearch->FMaxYear = EditNumber(EditMaxYear, 10000);
+  FWorldSearch->FVariants = CheckBoxVariants->isChecked();
   int unplaced = 0;
   try {
     TFormWebProgress progress(this, *client);

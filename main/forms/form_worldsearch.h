@@ -11,6 +11,7 @@
 
 class QAction;
 class QLabel;
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -28,6 +29,7 @@ class TFormWorldSearch : public QWidget {
   QLineEdit* EditName;
   QLineEdit* EditMinYear;
   QLineEdit* EditMaxYear;
+  QCheckBox* CheckBoxVariants;  // every spelling sharing a sound code, remembered
   QPushButton* ButtonSearch;
   QToolBar* ToolBar;
   QWidget* PanelMap;

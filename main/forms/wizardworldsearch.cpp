@@ -99,7 +99,7 @@ std::vector<std::string> TWizardWorldSearchIndividual::ItemTexts(const TXMLRecor
 
 void TWizardWorldSearchIndividual::Searched() {
   PanelCaption->setText(QString::fromStdString(
-      FormatMessage(3599, FWorldSearch.FLastName.c_str(),
+      FormatMessage(3599, FWorldSearch.IndividualLastName().c_str(),
                     FWorldSearch.FGenealogistRecord->Field("login").c_str())));
 }
 

@@ -113,6 +113,30 @@ TEST_F(CliSearchTest, PlacesAndThePeopleOfAPlace) {
   EXPECT_EQ(lines[4][0], "Page 1 of 2");
 }
 
+// --variants: every spelling sharing a sound code; each row names the
+// spelling it was found through.
+TEST_F(CliSearchTest, SpellingVariantsOnEverySearch) {
+  EXPECT_EQ(Server->Run("cat", {"search", "Kenedy"}).Out, "Your search returned no results.\n");
+  const CliResult search = Server->Run("cat", {"search", "--variants", "Kenedy"});
+  ASSERT_EQ(search.ExitCode, 0) << search.Err;
+  const auto rows = Lines(search.Out);
+  ASSERT_EQ(rows.size(), 3u) << search.Out;
+  EXPECT_EQ(rows[1][2], "KENNEDY");
+  EXPECT_EQ(rows[1][5], "21");
+  const std::string ann = rows[1][6];
+  const auto individuals = Lines(Server->Run("cat", {"individuals", "Kenedy", ann, "--variants"}).Out);
+  ASSERT_EQ(individuals.size(), 5u);
+  EXPECT_EQ(individuals[1][1], "KENNEDY");
+  EXPECT_EQ(individuals[4][0], "Page 1 of 7");
+  const auto places =
+      Lines(Server->Run("cat", {"places", "Kenedy", "--variants", "--min", "8"}).Out);
+  EXPECT_EQ(places.size(), 3u) << "as for Kennedy itself";
+  const auto people = Lines(
+      Server->Run("cat", {"people", "Kenedy", "BOSTON, , SUFFOLK COUNTY, MA, USA", "--variants"}).Out);
+  ASSERT_EQ(people.size(), 5u);
+  EXPECT_EQ(people[1][1], "KENNEDY");
+}
+
 TEST_F(CliSearchTest, WrongWordsAndValues) {
   const struct {
     std::vector<std::string> Args;

@@ -64,7 +64,12 @@ TEST_F(VeskConfigTest, LoadingEdgeCases) {
          EXPECT_EQ(c.Server, DefaultServer);
          EXPECT_EQ(c.Account->Login, "");
          EXPECT_FALSE(c.RequestChecker->Enabled());
+         EXPECT_FALSE(c.SpellingVariants);
        }},
+      {"spelling variants: on with 1, off otherwise", Document("<spellingvariants>1</spellingvariants>"),
+       [](const TVeskConfig& c) { EXPECT_TRUE(c.SpellingVariants); }},
+      {"spelling variants another value", Document("<spellingvariants>yes</spellingvariants>"),
+       [](const TVeskConfig& c) { EXPECT_FALSE(c.SpellingVariants); }},
       {"malformed file", "<veskconfiguration><server>x</server>",
        [](const TVeskConfig& c) { EXPECT_EQ(c.Server, DefaultServer); }},
       {"blank server", Document("<server>   </server>"),
@@ -142,6 +147,17 @@ TEST_F(VeskConfigTest, NoRequestsElementSavesDisabledAndIntervalZero) {
       saved.find("<requests>\n    <autoupdate>\n      <disabled />\n      <interval>0</interval>"),
       std::string::npos)
       << saved;
+}
+
+// The check box of the searches is kept only when on, and read back.
+TEST_F(VeskConfigTest, SpellingVariantsAreRemembered) {
+  Write(Document(""));
+  TVeskConfig& config = Load();
+  config.Save();
+  EXPECT_EQ(kt::ReadWholeFile(Path).find("spellingvariants"), std::string::npos);
+  config.SpellingVariants = true;
+  config.Save();
+  EXPECT_TRUE(Load().SpellingVariants);
 }
 
 TEST_F(VeskConfigTest, SaveWritesTheLayoutInLatin1PrivatelyAndIdenticallyTwice) {

@@ -1,6 +1,7 @@
 // The advanced search page and its wizard against a recording server: the
 // documents sent, the lists, paging, "View..." and the wizard's steps.
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
+#include "core/veskconfig.h"
 #include "forms/featurepages.h"
 #include "forms/resultlist.h"
 #include "forms/wizardadvancedsearch.h"
@@ -140,6 +142,23 @@ TEST_F(VeskAdvancedSearchTest, SearchPagesWithItsOwnCriteria) {
   EXPECT_NE(Boxes[0].Text.find("Internal error"), std::string::npos) << Boxes[0].Text;
   EXPECT_TRUE(Form->ActionSearch->isEnabled());
   EXPECT_EQ(Form->LabelPages->text(), "Page 0/0");
+}
+
+// The check box asks for every spelling, on the places and on the people of
+// a place, and is remembered in the configuration (shared with the world search).
+TEST_F(VeskAdvancedSearchTest, SpellingVariantsAreAskedForAndRemembered) {
+  EXPECT_FALSE(Form->CheckBoxVariants->isChecked());
+  Form->CheckBoxVariants->setChecked(true);
+  EXPECT_TRUE(Config().SpellingVariants);
+  Form->EditLastName->setText("Martin");
+  Form->ButtonSearch->click();
+  EXPECT_EQ(LastBody(page::SearchLocations),
+            "<getrows page='1'><params lastname=\"Martin\" firstname=\"\" minyear='0' "
+            "maxyear='10000' location=\"\" nbindividuals='0' variants='1'/></getrows>");
+  Form->CheckBoxVariants->setChecked(false);
+  EXPECT_FALSE(Config().SpellingVariants);
+  Form->ButtonSearch->click();
+  EXPECT_EQ(LastBody(page::SearchLocations).find("variants"), std::string::npos);
 }
 
 TEST_F(VeskAdvancedSearchTest, WizardListsPeopleOfThePlaceAndCancelSendsNothing) {

@@ -2,6 +2,7 @@
 // document sent, the markers on the map, the blinking marker, the wizard's
 // genealogist and individual steps.
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include "core/veskconfig.h"
 #include "forms/featurepages.h"
 #include "forms/resultlist.h"
 #include "forms/wizardsearchrequest.h"
@@ -303,6 +305,37 @@ TEST_F(VeskWorldSearchTest, WizardFromAClickOnTheMap) {
   Form->ActionSearch->setEnabled(true);
   EXPECT_TRUE(Server.RequestsFor(page::AskGedcomQuestion).empty());
   EXPECT_TRUE(Boxes.size() == 1u) << "only the unplaced genealogist's warning";
+}
+
+// The check box asks for every spelling and is remembered in the
+// configuration; the wizard then searches the genealogist's own spelling.
+TEST_F(VeskWorldSearchTest, SpellingVariantsAndTheMatchedSpelling) {
+  Form->TimerBlink->stop();
+  EXPECT_FALSE(Form->CheckBoxVariants->isChecked()) << "off in a configuration without it";
+  Form->CheckBoxVariants->setChecked(true);
+  EXPECT_TRUE(Config().SpellingVariants);
+  Search("Dupond");
+  EXPECT_EQ(LastBody(page::SearchGenealogists),
+            "<getrows page='1'><params lastname=\"Dupond\" minyear='0' maxyear='10000' "
+            "variants='1'/></getrows>");
+  OnDialog = [&](QDialog& dialog) {
+    auto& wizard = dynamic_cast<TWizardWorldSearch&>(dialog);
+    TWizardWorldSearchGenealogist& first = *wizard.PageGenealogist;
+    first.ListViewGenealogists->setCurrentItem(first.ListViewGenealogists->topLevelItem(0));
+    wizard.ButtonNext->click();
+    EXPECT_EQ(LastBody(page::WorldSearchIndividuals),
+              "<getrows page='1'><params lastname=\"DUPONT\" accountid='13' minyear='0' "
+              "maxyear='10000'/></getrows>");
+    EXPECT_EQ(wizard.PageIndividual->PanelCaption->text(), "The name 'DUPONT' in bob's data.");
+    wizard.ButtonCancel->click();
+    return wizard.result();
+  };
+  const QPoint lyon = PixelOf(4.85f, 45.75f);
+  Form->ActiveMap2ClickOnLocation(lyon.x(), lyon.y());
+  Form->CheckBoxVariants->setChecked(false);
+  EXPECT_FALSE(Config().SpellingVariants);
+  Search("Dupont");
+  EXPECT_EQ(LastBody(page::SearchGenealogists).find("variants"), std::string::npos);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ TEST_F(VeskSearchTest, WorldSearchDocumentsAndYearRules) {
     int32_t Min, Max;
     const char* Genealogists;
     const char* Individuals;
+    bool Variants = false;
   } cases[] = {
       {"Dupont", 0, 10000, "<params lastname=\"Dupont\" minyear='0' maxyear='10000'/>",
        "<params lastname=\"Dupont\" accountid='12' minyear='0' maxyear='10000'/>"},
@@ -51,12 +52,17 @@ TEST_F(VeskSearchTest, WorldSearchDocumentsAndYearRules) {
        "<params lastname=\"Du&quot;p&amp;o&lt;n>t'\" minyear='1700' maxyear='1800'/>",
        "<params lastname=\"Du&quot;p&amp;o&lt;n>t'\" accountid='12' minyear='1700' "
        "maxyear='1800'/>"},
+      // With variants, the genealogists of every spelling; their individuals
+      // under the spelling of the row chosen (Dupont), searched exactly.
+      {"Dupond", 1700, 1800, "<params lastname=\"Dupond\" minyear='1700' maxyear='1800' variants='1'/>",
+       "<params lastname=\"Dupont\" accountid='12' minyear='1700' maxyear='1800'/>", true},
   };
   for (const auto& c : cases) {
     TWorldSearch search;
     search.FLastName = c.Name;
     search.FMinYear = c.Min;
     search.FMaxYear = c.Max;
+    search.FVariants = c.Variants;
     Reply(GenealogistRows);
     search.SearchGenealogists(*Client);
     EXPECT_EQ(LastBody(page::SearchGenealogists),
@@ -165,6 +171,36 @@ TEST_F(VeskSearchTest, AdvancedSearchDocuments) {
             "<getrows page='1'><params lastname=\"Martin\" firstname=\"Jean &amp; "
             "&quot;Jo&quot;\" minyear='-50' maxyear='-1' location=\"Saint-&quot;Jean&quot; "
             "&amp; l'Est &lt;Nord>\"/></getrows>");
+}
+
+// The advanced search asks for variants on both of its searches; the
+// individuals of a genealogist given by number, with no row naming the
+// spelling that matched, are asked for with variants too.
+TEST_F(VeskSearchTest, VariantsOnEverySearchByNumber) {
+  TAdvancedSearch advanced;
+  advanced.FLastName = "Martin";
+  advanced.FLocation = "Lyon";
+  advanced.FVariants = true;
+  advanced.SearchLocations(*Client);
+  EXPECT_EQ(LastBody(page::SearchLocations),
+            "<getrows page='1'><params lastname=\"Martin\" firstname=\"\" minyear='0' "
+            "maxyear='10000' location=\"\" nbindividuals='0' variants='1'/></getrows>");
+  advanced.SearchIndividuals(*Client);
+  EXPECT_EQ(LastBody(page::AdvancedSearchIndividuals),
+            "<getrows page='1'><params lastname=\"Martin\" firstname=\"\" minyear='0' "
+            "maxyear='10000' location=\"Lyon\" variants='1'/></getrows>");
+
+  TWorldSearch world;
+  world.FLastName = "Martin";
+  world.FVariants = true;
+  Reply("<r><rows page='1' pagecount='1'><row accountid='12'/></rows></r>");
+  world.SearchGenealogists(*Client);
+  world.FGenealogistRecord = &world.FGenealogists.Record(0);
+  EXPECT_EQ(world.IndividualLastName(), "Martin");
+  world.SearchIndividuals(*Client);
+  EXPECT_EQ(LastBody(page::WorldSearchIndividuals),
+            "<getrows page='1'><params lastname=\"Martin\" accountid='12' minyear='0' "
+            "maxyear='10000' variants='1'/></getrows>");
 }
 
 // Paging keeps the criteria and the page; other criteria, or another

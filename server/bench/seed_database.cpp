@@ -8,7 +8,7 @@
 #include <random>
 
 #include "credentials.h"
-#include "name_keys.h"
+#include "kintrail/wire/name_key.h"
 #include "storage_factory.h"
 
 using namespace kt::server;
@@ -33,12 +33,19 @@ int main(int argc, char** argv) {
 
   if (!sessionsOnly) {
   // 20000 surnames; the k-th is drawn with weight 1/k (rank 1 "COMMON" is
-  // about one individual in ten, the last ones a handful each).
+  // about one individual in ten, the last ones a handful each). Ranks 2 and 3
+  // are spellings of COMMON (KOMMON, CHOMON: they share its sound code
+  // 566000), so that a search with variants reads three large surnames.
   const int surnames = 20000;
   std::vector<double> cumulative(surnames);
   double total = 0;
   for (int k = 0; k < surnames; ++k) cumulative[k] = (total += 1.0 / (k + 1));
-  auto surname = [](int k) { return k == 0 ? std::string("COMMON") : k == surnames - 1 ? std::string("RARE") : "NAME" + std::to_string(k); };
+  auto surname = [](int k) {
+    if (k == 0) return std::string("COMMON");
+    if (k == 1) return std::string("KOMMON");
+    if (k == 2) return std::string("CHOMON");
+    return k == surnames - 1 ? std::string("RARE") : "NAME" + std::to_string(k);
+  };
   const char* given[] = {"JEAN", "MARIE", "PIERRE", "ANNE", "LOUIS", "JEANNE", "JACQUES", "CATHERINE"};
   const char* places[] = {"PARIS", "LYON", "MARSEILLE", "LILLE", "NANTES", "BORDEAUX", "ROUEN", "TOURS"};
 
@@ -67,9 +74,9 @@ int main(int argc, char** argv) {
         SummaryIndividual person;
         person.xref = "I" + std::to_string(start + i);
         person.lastName = surname(std::min(k, surnames - 1));
-        person.lastNameKey = LastNameKey(person.lastName);
+        person.lastNameKey = kt::wire::LastNameKey(person.lastName);
         person.firstNames = given[random() % 8];
-        person.firstNamesKey = ContainsKey(person.firstNames);
+        person.firstNamesKey = kt::wire::ContainsKey(person.firstNames);
         person.birthYear = 1600 + static_cast<int>(random() % 300);
         person.birthPlace = places[random() % 8];
         if (random() % 2) person.deathYear = *person.birthYear + 20 + static_cast<int>(random() % 60);

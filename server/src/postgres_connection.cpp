@@ -276,4 +276,17 @@ void PgTransaction::Commit() {
   done_ = true;
 }
 
+std::string PgTextArray(const std::vector<std::string>& texts) {
+  std::string out = "{";
+  for (const std::string& t : texts) {
+    out += out.size() > 1 ? ",\"" : "\"";
+    for (char ch : t) {
+      if (ch == '"' || ch == '\\') out += '\\';
+      out += ch;
+    }
+    out += '"';
+  }
+  return out + "}";
+}
+
 }  // namespace kt::server

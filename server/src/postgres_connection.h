@@ -55,6 +55,9 @@ private:
   std::vector<int> formats_;
 };
 
+// A text[] literal of these texts, for a parameter cast to text[].
+std::string PgTextArray(const std::vector<std::string>& texts);
+
 class PgResult {
 public:
   explicit PgResult(pg_result* result) : result_(result) {}

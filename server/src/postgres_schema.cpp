@@ -225,7 +225,19 @@ DROP TRIGGER IF EXISTS accounts_deleted ON accounts;
 CREATE TRIGGER accounts_deleted AFTER DELETE ON accounts REFERENCING OLD TABLE AS gone
   FOR EACH STATEMENT EXECUTE FUNCTION kintrail_accounts_deleted();
 )sql",
+    // 8: the sound codes of every surname key (one row per code and key),
+    // from which a search with variants finds the spellings sharing a code
+    // with the one searched. Filled from the keys kept (see Migrate).
+    R"sql(
+CREATE TABLE IF NOT EXISTS surname_codes(
+  code integer NOT NULL,
+  last_name_key text COLLATE "C" NOT NULL,
+  PRIMARY KEY (code, last_name_key));
+)sql",
 };
+
+// The version whose step adds surname_codes, filled after it.
+constexpr int64_t kSurnameCodesVersion = 8;
 
 // Serialises schema changes between processes starting together.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(0, 0)";
@@ -257,7 +269,10 @@ void PostgresStorage::Migrate(PgConnection& c) {
   if (version > SchemaVersion()) {
     throw PgError("The database was made by a newer server (schema " + std::to_string(version) + ")", "");
   }
-  for (int64_t v = version; v < SchemaVersion(); ++v) c.Execute(kMigrations[v]);
+  for (int64_t v = version; v < SchemaVersion(); ++v) {
+    c.Execute(kMigrations[v]);
+    if (v + 1 == kSurnameCodesVersion) FillSurnameCodes(c);
+  }
   if (version < SchemaVersion()) {
     c.Execute("DELETE FROM kintrail_schema");
     PgParams p;

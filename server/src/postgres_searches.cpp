@@ -11,10 +11,17 @@
 namespace kt::server {
 namespace {
 
+// The condition on a surname key column: equal to the one key, or to any of
+// a search's variants.
+std::string KeyCondition(PgParams& p, const std::string& column, const std::vector<std::string>& keys) {
+  if (keys.size() == 1) return column + " = " + p.Add(keys[0]);
+  return column + " = ANY(" + p.Add(PgTextArray(keys)) + "::text[])";
+}
+
 // The shared filter of every search: name, privacy and years.
-std::string IndividualFilter(PgParams& p, const std::string& lastNameKey, const YearRange& years,
+std::string IndividualFilter(PgParams& p, const std::vector<std::string>& keys, const YearRange& years,
                              PrivacyRule privacy) {
-  std::string where = "i.last_name_key = " + p.Add(lastNameKey) + " AND (i.birth_year IS NULL OR i.birth_year <= " +
+  std::string where = KeyCondition(p, "i.last_name_key", keys) + " AND (i.birth_year IS NULL OR i.birth_year <= " +
                       p.Add(privacy.bornAfter) + " OR i.death_year IS NOT NULL)";
   if (!years.IsAll()) {
     const std::string lo = p.Add(years.min), hi = p.Add(years.max);
@@ -52,7 +59,8 @@ std::string Paging(PgParams& p, int64_t limit, int64_t offset) {
 
 // The world search with a year range: the surname's packed years, one row
 // per account and spelling, counted here. An individual counts once when
-// born or dead (with a year) in the range, unless hidden as living.
+// born or dead (with a year) in the range, unless hidden as living. With
+// variants, an account has a row per surname key.
 PageOf<GenealogistRow> PostgresStorage::SearchGenealogistsByYears(PgConnection& c, const GenealogistQuery& q,
                                                                  int64_t offset, int64_t limit) {
   struct Account {
@@ -60,10 +68,10 @@ PageOf<GenealogistRow> PostgresStorage::SearchGenealogistsByYears(PgConnection& 
     std::string lastName;
     int minYear = INT_MAX, maxYear = INT_MIN;
   };
-  std::map<Id, Account> accounts;
+  std::map<std::pair<Id, std::string>, Account> accounts;
   PgParams p;
-  const auto r = c.Query("SELECT account_id, last_name, years FROM account_name_years WHERE last_name_key = " +
-                             p.Add(q.lastNameKey),
+  const auto r = c.Query("SELECT account_id, last_name, years, last_name_key FROM account_name_years WHERE " +
+                             KeyCondition(p, "last_name_key", SearchedKeys(q)),
                          p, true);
   for (int row = 0; row < r.Rows(); ++row) {
     const std::string id = r.Text(row, 0);
@@ -72,7 +80,7 @@ PageOf<GenealogistRow> PostgresStorage::SearchGenealogistsByYears(PgConnection& 
     for (unsigned char byte : id) accountId = static_cast<Id>((static_cast<uint64_t>(accountId) << 8) | byte);
     const PeopleCount counted = CountPeople(r.Text(row, 2), q.years, q.privacy);
     if (counted.n == 0) continue;
-    Account& account = accounts[accountId];
+    Account& account = accounts[{accountId, r.Text(row, 3)}];
     account.n += counted.n;
     account.minYear = std::min(account.minYear, counted.minYear);
     account.maxYear = std::max(account.maxYear, counted.maxYear);
@@ -80,9 +88,10 @@ PageOf<GenealogistRow> PostgresStorage::SearchGenealogistsByYears(PgConnection& 
     if (account.lastName.empty() || lastName < account.lastName) account.lastName = lastName;
   }
   std::vector<std::pair<Id, const Account*>> ranked;
-  for (const auto& [id, account] : accounts) ranked.emplace_back(id, &account);
+  for (const auto& [id, account] : accounts) ranked.emplace_back(id.first, &account);
   std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
-    return a.second->n != b.second->n ? a.second->n > b.second->n : a.first < b.first;
+    if (a.second->n != b.second->n) return a.second->n > b.second->n;
+    return a.first != b.first ? a.first < b.first : a.second->lastName < b.second->lastName;
   });
   PageOf<GenealogistRow> page;
   page.total = static_cast<int64_t>(ranked.size());
@@ -90,6 +99,7 @@ PageOf<GenealogistRow> PostgresStorage::SearchGenealogistsByYears(PgConnection& 
   const auto end = std::min<int64_t>(page.total, offset + std::max<int64_t>(limit, 0));
   std::string ids = "{";
   for (int64_t i = offset; i < end; ++i) ids += (ids.size() > 1 ? "," : "") + std::to_string(ranked[i].first);
+  // (an account twice in the list, with variants, is found once)
   PgParams a;
   const auto found =
       c.Query("SELECT id, login, town, latitude, longitude FROM accounts WHERE id = ANY(" + a.Add(ids + "}") +
@@ -137,14 +147,17 @@ PageOf<GenealogistRow> PostgresStorage::SearchGenealogists(const GenealogistQuer
       page.rows.push_back(std::move(g));
     }
   };
+  const std::vector<std::string> keys = SearchedKeys(q);
+  // With variants, an account has a row per surname key, the least spelling
+  // first among its rows of one count.
+  const bool variants = keys.size() > 1;
   if (q.years.IsAll()) {
     // Without years the counts kept per account answer, unless they were
     // made under a later cut-off or someone they leave out as living may
     // have become visible since (then the individuals are counted afresh).
     PgParams s;
-    const std::string key = s.Add(q.lastNameKey);
     const auto summary = c->Query("SELECT COUNT(*) FILTER (WHERE n > 0), MIN(hidden_min_birth), MAX(cutoff) "
-                                  "FROM account_name_counts WHERE last_name_key = " + key,
+                                  "FROM account_name_counts WHERE " + KeyCondition(s, "last_name_key", keys),
                                   s);
     const bool stale = (!summary.IsNull(0, 1) && summary.Int(0, 1) <= q.privacy.bornAfter) ||
                        (!summary.IsNull(0, 2) && summary.Int(0, 2) > q.privacy.bornAfter);
@@ -154,8 +167,9 @@ PageOf<GenealogistRow> PostgresStorage::SearchGenealogists(const GenealogistQuer
       const std::string sql =
           "SELECT g.account_id, a.login, a.town, a.latitude, a.longitude, g.last_name, g.min_birth, g.min_death, "
           "g.max_birth, g.max_death, g.n, " + k.Add(total) + "::bigint FROM account_name_counts g "
-          "JOIN accounts a ON a.id = g.account_id WHERE g.last_name_key = " + k.Add(q.lastNameKey) +
-          " AND g.n > 0 ORDER BY g.n DESC, g.account_id" + Paging(k, limit, offset);
+          "JOIN accounts a ON a.id = g.account_id WHERE " + KeyCondition(k, "g.last_name_key", keys) +
+          " AND g.n > 0 ORDER BY g.n DESC, g.account_id" + (variants ? ", g.last_name" : "") +
+          Paging(k, limit, offset);
       readRows(c->Query(sql, k));
       page.total = total;
       return page;
@@ -163,8 +177,10 @@ PageOf<GenealogistRow> PostgresStorage::SearchGenealogists(const GenealogistQuer
   }
   if (!q.years.IsAll()) return SearchGenealogistsByYears(*c, q, offset, limit);
   PgParams p;
-  const std::string columns = "SELECT i.account_id, i.last_name, i.birth_year, i.death_year FROM individuals i WHERE ";
-  const std::string matched = columns + IndividualFilter(p, q.lastNameKey, q.years, q.privacy);
+  const std::string columns = std::string("SELECT i.account_id, i.last_name, i.birth_year, i.death_year") +
+                              (variants ? ", i.last_name_key" : "") + " FROM individuals i WHERE ";
+  const std::string matched = columns + IndividualFilter(p, keys, q.years, q.privacy);
+  const std::string groups = variants ? "m.account_id, m.last_name_key" : "m.account_id";
   const PgParams filterOnly = p;
   // Grouped first, joined after: the accounts are looked up once a row of
   // the result, not once an individual.
@@ -172,18 +188,20 @@ PageOf<GenealogistRow> PostgresStorage::SearchGenealogists(const GenealogistQuer
       "SELECT g.account_id, a.login, a.town, a.latitude, a.longitude, g.last_name, g.min_birth, g.min_death, "
       "g.max_birth, g.max_death, g.n, COUNT(*) OVER () FROM (SELECT m.account_id, MIN(m.last_name) AS last_name, "
       "MIN(m.birth_year) AS min_birth, MIN(NULLIF(m.death_year, 0)) AS min_death, MAX(m.birth_year) AS max_birth, "
-      "MAX(NULLIF(m.death_year, 0)) AS max_death, COUNT(*) AS n FROM (" + matched + ") m GROUP BY m.account_id) g "
-      "JOIN accounts a ON a.id = g.account_id ORDER BY g.n DESC, g.account_id" + Paging(p, limit, offset),
+      "MAX(NULLIF(m.death_year, 0)) AS max_death, COUNT(*) AS n FROM (" + matched + ") m GROUP BY " + groups + ") g "
+      "JOIN accounts a ON a.id = g.account_id ORDER BY g.n DESC, g.account_id" + (variants ? ", g.last_name" : "") +
+          Paging(p, limit, offset),
       p);
   readRows(r);
-  CountWhenPastTheEnd(*c, page, offset, "SELECT COUNT(DISTINCT m.account_id) FROM (" + matched + ") m", filterOnly);
+  CountWhenPastTheEnd(*c, page, offset, "SELECT COUNT(DISTINCT (" + groups + ")) FROM (" + matched + ") m",
+                      filterOnly);
   return page;
 }
 
 PageOf<IndividualRow> PostgresStorage::SearchIndividuals(const IndividualQuery& q, int64_t offset, int64_t limit) {
   PgBorrowed c(*this);
   PgParams p;
-  std::string where = IndividualFilter(p, q.lastNameKey, q.years, q.privacy);
+  std::string where = IndividualFilter(p, SearchedKeys(q), q.years, q.privacy);
   if (q.accountId) where += " AND i.account_id = " + p.Add(*q.accountId);
   if (!q.firstNamesContain.empty()) where += " AND strpos(i.first_names_key, " + p.Add(q.firstNamesContain) + ") > 0";
   if (q.place) {
@@ -220,7 +238,7 @@ PageOf<IndividualRow> PostgresStorage::SearchIndividuals(const IndividualQuery& 
 PageOf<LocationRow> PostgresStorage::SearchLocations(const LocationQuery& q, int64_t offset, int64_t limit) {
   PgBorrowed c(*this);
   PgParams p;
-  std::string where = IndividualFilter(p, q.lastNameKey, q.years, q.privacy);
+  std::string where = IndividualFilter(p, SearchedKeys(q), q.years, q.privacy);
   if (!q.firstNamesContain.empty()) where += " AND strpos(i.first_names_key, " + p.Add(q.firstNamesContain) + ") > 0";
   const std::string placeFilter =
       q.placeContains.empty() ? "" : " WHERE strpos(p.key, " + p.Add(q.placeContains) + ") > 0";
@@ -267,6 +285,20 @@ std::optional<IndividualRef> PostgresStorage::FindIndividual(Id individualId) {
   ref.birthYear = r.OptionalYear(0, 6);
   ref.dead = r.Bool(0, 7);
   return ref;
+}
+
+std::vector<std::string> PostgresStorage::SurnameKeysWithCodes(const std::vector<int>& codes) {
+  std::vector<std::string> keys;
+  if (codes.empty()) return keys;
+  PgBorrowed c(*this);
+  std::string list = "{";
+  for (const int code : codes) list += (list.size() > 1 ? "," : "") + std::to_string(code);
+  PgParams p;
+  const auto r = c->Query("SELECT DISTINCT last_name_key FROM surname_codes WHERE code = ANY(" + p.Add(list + "}") +
+                              "::integer[]) ORDER BY last_name_key",
+                          p);
+  for (int row = 0; row < r.Rows(); ++row) keys.push_back(r.Text(row, 0));
+  return keys;
 }
 
 std::vector<SurnameCount> PostgresStorage::TopSurnames(int limit, PrivacyRule privacy) {

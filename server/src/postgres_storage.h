@@ -55,6 +55,7 @@ public:
   PageOf<LocationRow> SearchLocations(const LocationQuery& query, int64_t offset,
                                       int64_t limit) override;
   std::optional<IndividualRef> FindIndividual(Id individualId) override;
+  std::vector<std::string> SurnameKeysWithCodes(const std::vector<int>& codes) override;
   std::vector<SurnameCount> TopSurnames(int limit, PrivacyRule privacy) override;
 
   AskResult CreateQuestion(const QuestionRecord& question, const AskLimits& limits = {}) override;
@@ -111,6 +112,11 @@ private:
 // `cutoff` without a death. Run inside the transaction that changed them,
 // under the account's lock.
 void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int cutoff);
+// Adds the sound codes of these surname keys to surname_codes (those known
+// are left).
+void AddSurnameCodes(PgConnection& c, const std::vector<std::string>& keys);
+// The sound codes of every surname key counted in account_name_counts.
+void FillSurnameCodes(PgConnection& c);
 
 // Sets every file's range of individuals' identifiers (first_individual,
 // last_individual) from the rows there: 1 and 0 for a file without any.

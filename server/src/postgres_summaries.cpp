@@ -33,6 +33,32 @@ std::string AccountIndividualsSql(PgParams& p, Id accountId) {
 
 }  // namespace
 
+void AddSurnameCodes(PgConnection& c, const std::vector<std::string>& keys) {
+  std::vector<std::pair<int, std::string_view>> rows;
+  for (const std::string& key : keys) {
+    for (const int code : wire::SurnameCodes(key)) rows.emplace_back(code, key);
+  }
+  if (rows.empty()) return;
+  // In the primary key's order, so that uploads adding the same rows
+  // together wait on each other rather than deadlock.
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::vector<Id> codes;
+  std::vector<std::string> names;
+  for (const auto& [code, key] : rows) codes.push_back(code), names.emplace_back(key);
+  PgParams p;
+  c.Query("INSERT INTO surname_codes(code, last_name_key) SELECT * FROM unnest(" + p.Add(IdArray(codes)) +
+              "::integer[], " + p.Add(PgTextArray(names)) + "::text[]) ON CONFLICT DO NOTHING",
+          p);
+}
+
+void FillSurnameCodes(PgConnection& c) {
+  const auto r = c.Query("SELECT DISTINCT last_name_key FROM account_name_counts");
+  std::vector<std::string> keys;
+  for (int row = 0; row < r.Rows(); ++row) keys.push_back(r.Text(row, 0));
+  AddSurnameCodes(c, keys);
+}
+
 void RefreshAccountNameCounts(PgConnection& c, std::optional<Id> accountId, int cutoff) {
   {
     PgParams p;
@@ -170,6 +196,18 @@ StoreResult PostgresStorage::StoreSummary(Id accountId, Id requestedId,
   };
 
   const std::vector<size_t> order = ordered.get();
+
+  {
+    // The sound codes of the file's surnames, shared like places and never
+    // removed: a code whose spelling has no individual left finds nothing.
+    std::vector<std::string> keys;
+    for (const SummaryIndividual& i : individuals) {
+      if (!i.lastNameKey.empty()) keys.push_back(i.lastNameKey);
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    AddSurnameCodes(*c, keys);
+  }
 
   PgTransaction transaction(*c);
   StoreResult result;

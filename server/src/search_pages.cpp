@@ -39,6 +39,17 @@ YearRange Years(const pugi::xml_node params) {
   return years;
 }
 
+// With variants='1', every stored surname key sharing a sound code with the
+// searched key, that key first; else none (an exact search).
+std::vector<std::string> VariantKeys(PageContext& context, const pugi::xml_node params, const std::string& key) {
+  if (key.empty() || std::strcmp(params.attribute(field::kVariants).value(), "1") != 0) return {};
+  std::vector<std::string> keys{key};
+  for (std::string& other : context.storage.SurnameKeysWithCodes(wire::SurnameCodes(key))) {
+    if (other != key) keys.push_back(std::move(other));
+  }
+  return keys;
+}
+
 std::string YearText(const std::optional<int>& year) { return year ? std::to_string(*year) : std::string(); }
 
 // Runs `search` for the page asked; a page past the end gives the last one,
@@ -71,6 +82,7 @@ PageResponse SearchGenealogistsPage(PageContext& context) {
   if (!request) return error;
   GenealogistQuery query;
   query.lastNameKey = wire::LastNameKey(request->document.Value(request->params.attribute(field::kLastName)));
+  query.variantKeys = VariantKeys(context, request->params, query.lastNameKey);
   query.years = Years(request->params);
   query.privacy = CurrentPrivacy(context.now);
   int64_t page = request->page, pageCount = 0;
@@ -109,6 +121,7 @@ PageResponse WorldSearchIndividualsPage(PageContext& context) {
   if (!accountId) return XmlError(errors::kMalformedRequest, "The search names no genealogist");
   IndividualQuery query;
   query.lastNameKey = wire::LastNameKey(request->document.Value(request->params.attribute(field::kLastName)));
+  query.variantKeys = VariantKeys(context, request->params, query.lastNameKey);
   query.accountId = *accountId;
   query.years = Years(request->params);
   query.privacy = CurrentPrivacy(context.now);
@@ -141,6 +154,7 @@ PageResponse SearchLocationsPage(PageContext& context) {
   const pugi::xml_node params = request->params;
   LocationQuery query;
   query.lastNameKey = wire::LastNameKey(request->document.Value(params.attribute(field::kLastName)));
+  query.variantKeys = VariantKeys(context, params, query.lastNameKey);
   query.firstNamesContain = wire::ContainsKey(request->document.Value(params.attribute(field::kFirstName)));
   query.placeContains = wire::ContainsKey(request->document.Value(params.attribute(field::kLocation)));
   query.minIndividuals = RequestDocument::Integer(params, field::kNbIndividuals).value_or(0);
@@ -173,6 +187,7 @@ PageResponse AdvancedSearchIndividualsPage(PageContext& context) {
   const pugi::xml_node params = request->params;
   IndividualQuery query;
   query.lastNameKey = wire::LastNameKey(request->document.Value(params.attribute(field::kLastName)));
+  query.variantKeys = VariantKeys(context, params, query.lastNameKey);
   query.firstNamesContain = wire::ContainsKey(request->document.Value(params.attribute(field::kFirstName)));
   if (RequestDocument::Has(params, field::kLocation)) {
     const std::string location = request->document.Value(params.attribute(field::kLocation));

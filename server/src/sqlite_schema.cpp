@@ -252,6 +252,15 @@ CREATE TABLE surname_accounts(
   hidden_min_birth INTEGER,
   PRIMARY KEY (last_name_key, account_id)) WITHOUT ROWID;
 )sql",
+    // 10: the sound codes of every surname key (one row per code and key),
+    // from which a search with variants finds the spellings sharing a code
+    // with the one searched. Filled from the keys kept after this.
+    R"sql(
+CREATE TABLE surname_codes(
+  code INTEGER NOT NULL,
+  last_name_key TEXT NOT NULL,
+  PRIMARY KEY (code, last_name_key)) WITHOUT ROWID;
+)sql",
 };
 
 constexpr int kPoolLimit = 16;
@@ -341,14 +350,15 @@ void SqliteStorage::Migrate(SqliteConnection& connection, int target) {
       connection.Execute(PlaceCountsFillOfVersion7());
     }
     // The tables derived from the individuals are filled once, in the
-    // layout of the last version.
+    // layout of version 9, when the migration reaches it.
     if (v == 7 || v == 8) refill = true;
-  }
-  if (refill && target == SchemaVersion()) {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    FillDerivedTables(connection, PrivacyRule{utc.tm_year + 1900 - 100});
+    if (refill && v == 8) {
+      const std::time_t now = std::time(nullptr);
+      std::tm utc{};
+      gmtime_r(&now, &utc);
+      FillDerivedTables(connection, PrivacyRule{utc.tm_year + 1900 - 100});
+    }
+    if (v == 9) FillSurnameCodes(connection);
   }
   if (version < target) connection.Execute("PRAGMA user_version=" + std::to_string(target));
   transaction.Commit();

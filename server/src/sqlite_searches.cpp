@@ -27,12 +27,20 @@ void YearSpan(const SqliteStatement& s, int first, std::optional<int>& minYear,
   }
 }
 
+// Parameters from this number on hold a search's keys after the first.
+constexpr int kMoreKeys = 21;
+
 // The shared filter of every search: name, privacy and years, with their
-// parameters numbered from `first`.
-std::string IndividualFilter(const YearRange& years, int first) {
+// parameters numbered from `first`; the keys after the first from kMoreKeys.
+std::string IndividualFilter(const YearRange& years, int first, size_t keyCount = 1) {
   const std::string n = std::to_string(first);
-  std::string where = "i.last_name_key = ?" + n + " AND (i.birth_year IS NULL OR i.birth_year <= ?" +
-                      std::to_string(first + 1) + " OR i.death_year IS NOT NULL)";
+  std::string where = "i.last_name_key = ?" + n;
+  if (keyCount > 1) {
+    where = "i.last_name_key IN (?" + n;
+    for (size_t k = 1; k < keyCount; ++k) where += ", ?" + std::to_string(kMoreKeys + static_cast<int>(k) - 1);
+    where += ")";
+  }
+  where += " AND (i.birth_year IS NULL OR i.birth_year <= ?" + std::to_string(first + 1) + " OR i.death_year IS NOT NULL)";
   if (!years.IsAll()) {
     const std::string lo = std::to_string(first + 2), hi = std::to_string(first + 3);
     where += " AND (i.birth_year BETWEEN ?" + lo + " AND ?" + hi + " OR NULLIF(i.death_year, 0) BETWEEN ?" + lo +
@@ -41,9 +49,10 @@ std::string IndividualFilter(const YearRange& years, int first) {
   return where;
 }
 
-void BindFilter(SqliteStatement& s, const std::string& key, const YearRange& years,
+void BindFilter(SqliteStatement& s, const std::vector<std::string>& keys, const YearRange& years,
                 PrivacyRule privacy, int first) {
-  s.Bind(first, key).Bind(first + 1, privacy.bornAfter);
+  s.Bind(first, keys[0]).Bind(first + 1, privacy.bornAfter);
+  for (size_t k = 1; k < keys.size(); ++k) s.Bind(kMoreKeys + static_cast<int>(k) - 1, keys[k]);
   if (!years.IsAll()) s.Bind(first + 2, years.min).Bind(first + 3, years.max);
 }
 
@@ -63,45 +72,29 @@ void CountWhenPastTheEnd(SqliteConnection& c, PageOf<Row>& page, int64_t offset,
 
 // ---- searches
 
-PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery& q, int64_t offset,
-                                                         int64_t limit) {
-  BorrowedConnection c(*this);
-  SqliteReadTransaction snapshot(*c);
-  PageOf<GenealogistRow> page;
-  offset = std::max<int64_t>(offset, 0);
-  auto account = c->Prepare("SELECT login, town, latitude, longitude FROM accounts WHERE id = ?1");
-  // The page's row of an account, false when the account is gone.
-  auto rowOf = [&](Id id, std::string lastName, int64_t count, std::optional<int> minYear,
-                   std::optional<int> maxYear, GenealogistRow& r) {
-    account.Reset();
-    account.Bind(1, id);
-    if (!account.Step()) return false;
-    r.accountId = id;
-    r.login = account.Text(0);
-    r.town = account.Text(1);
-    r.latitude = account.OptionalDouble(2);
-    r.longitude = account.OptionalDouble(3);
-    r.lastName = std::move(lastName);
-    r.minYear = minYear;
-    r.maxYear = maxYear;
-    r.count = count;
-    return true;
-  };
+namespace {
+
+// One row of the world search before its account is read: an account's
+// individuals of one surname key.
+struct GenealogistCount {
+  Id account = 0;
+  std::string lastName;
+  int64_t n = 0;
+  std::optional<int> minYear, maxYear;
+};
+
+// The rows of one surname key, in no order.
+void CountGenealogists(SqliteConnection& c, const GenealogistQuery& q, const std::string& key,
+                       std::optional<HiddenBatches>& hiddenBatches, std::vector<GenealogistCount>& out) {
   if (q.years.IsAll()) {
     // Without years the sums kept per account answer, unless someone left
     // out of them as living may show by now.
-    struct Kept {
-      Id account;
-      std::string lastName;
-      int64_t n;
-      std::optional<int> minYear, maxYear;
-    };
-    std::vector<Kept> kept;
+    std::vector<GenealogistCount> kept;
     bool stale = false;
-    auto s = c->Prepare(
+    auto s = c.Prepare(
         "SELECT account_id, last_name, n, min_year, max_year, hidden_min_birth FROM surname_accounts "
         "WHERE last_name_key = ?1");
-    s.Bind(1, q.lastNameKey);
+    s.Bind(1, key);
     while (s.Step()) {
       if (!s.IsNull(5) && s.Int(5) <= q.privacy.bornAfter) {
         stale = true;
@@ -110,23 +103,12 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
       if (s.Int(2) > 0) kept.push_back({s.Int(0), s.Text(1), s.Int(2), OptionalYear(s, 3), OptionalYear(s, 4)});
     }
     if (!stale) {
-      page.total = static_cast<int64_t>(kept.size());
-      if (offset >= page.total) return page;
-      const int64_t end = std::min(page.total, offset + std::max<int64_t>(limit, 0));
-      std::partial_sort(kept.begin(), kept.begin() + end, kept.end(), [](const Kept& a, const Kept& b) {
-        return a.n != b.n ? a.n > b.n : a.account < b.account;
-      });
-      for (int64_t k = offset; k < end; ++k) {
-        Kept& row = kept[static_cast<size_t>(k)];
-        GenealogistRow r;
-        if (rowOf(row.account, std::move(row.lastName), row.n, row.minYear, row.maxYear, r)) {
-          page.rows.push_back(std::move(r));
-        }
-      }
-      return page;
+      out.insert(out.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+      return;
     }
   }
-  const HiddenBatches hidden = ReadHiddenBatches(*c);
+  if (!hiddenBatches) hiddenBatches = ReadHiddenBatches(c);
+  const HiddenBatches& hidden = *hiddenBatches;
   // Else summed per account here from the surname's rows, one a file:
   // without years, from the count kept in surname_years unless someone left
   // out of it as living may show by now; else from the years of its
@@ -153,12 +135,12 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
     sum.maxYear = counted.maxYear;
   };
   if (q.years.IsAll()) {
-    auto s = c->Prepare(
+    auto s = c.Prepare(
         "SELECT batch, account_id, last_name, n, min_year, max_year, hidden_min_birth FROM surname_years "
         "WHERE last_name_key = ?1" + hidden.BatchesOtherThan("batch"));
-    auto packed = c->Prepare(
+    auto packed = c.Prepare(
         "SELECT years FROM surname_years WHERE last_name_key = ?1 AND account_id = ?2 AND batch = ?3");
-    s.Bind(1, q.lastNameKey);
+    s.Bind(1, key);
     while (s.Step()) {
       Sum sum;
       if (s.IsNull(6) || s.Int(6) > q.privacy.bornAfter) {
@@ -167,39 +149,69 @@ PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery&
         if (!s.IsNull(5)) sum.maxYear = static_cast<int>(s.Int(5));
       } else {
         packed.Reset();
-        packed.Bind(1, q.lastNameKey).Bind(2, s.Int(1)).Bind(3, s.Int(0));
+        packed.Bind(1, key).Bind(2, s.Int(1)).Bind(3, s.Int(0));
         if (!packed.Step()) continue;
         countPeople(packed.View(0), sum);
       }
       add(s.Int(1), s.View(2), sum);
     }
   } else {
-    auto s = c->Prepare("SELECT account_id, last_name, years FROM surname_years WHERE last_name_key = ?1" +
-                        hidden.BatchesOtherThan("batch"));
-    s.Bind(1, q.lastNameKey);
+    auto s = c.Prepare("SELECT account_id, last_name, years FROM surname_years WHERE last_name_key = ?1" +
+                       hidden.BatchesOtherThan("batch"));
+    s.Bind(1, key);
     while (s.Step()) {
       Sum sum;
       countPeople(s.View(2), sum);
       add(s.Int(0), s.View(1), sum);
     }
   }
-  std::vector<std::pair<Id, const Sum*>> ranked;
-  ranked.reserve(sums.size());
-  for (const auto& [account, sum] : sums) ranked.emplace_back(account, &sum);
-  page.total = static_cast<int64_t>(ranked.size());
+  out.reserve(out.size() + sums.size());
+  for (auto& [account, sum] : sums) {
+    out.push_back({account, std::move(sum.lastName), sum.n,
+                   sum.minYear != INT_MAX ? std::optional<int>(sum.minYear) : std::nullopt,
+                   sum.maxYear != INT_MIN ? std::optional<int>(sum.maxYear) : std::nullopt});
+  }
+}
+
+}  // namespace
+
+PageOf<GenealogistRow> SqliteStorage::SearchGenealogists(const GenealogistQuery& q, int64_t offset,
+                                                         int64_t limit) {
+  BorrowedConnection c(*this);
+  SqliteReadTransaction snapshot(*c);
+  PageOf<GenealogistRow> page;
+  offset = std::max<int64_t>(offset, 0);
+  // Each key read as an exact search reads it: with variants, an account
+  // has a row per spelling it keeps.
+  std::vector<GenealogistCount> counts;
+  std::optional<HiddenBatches> hidden;
+  for (const std::string& key : SearchedKeys(q)) CountGenealogists(*c, q, key, hidden, counts);
+  page.total = static_cast<int64_t>(counts.size());
   if (offset >= page.total) return page;
   const int64_t end = std::min(page.total, offset + std::max<int64_t>(limit, 0));
   // Only the ranks up to the page's last are put in order.
-  std::partial_sort(ranked.begin(), ranked.begin() + end, ranked.end(), [](const auto& a, const auto& b) {
-    return a.second->n != b.second->n ? a.second->n > b.second->n : a.first < b.first;
-  });
+  std::partial_sort(counts.begin(), counts.begin() + end, counts.end(),
+                    [](const GenealogistCount& a, const GenealogistCount& b) {
+                      if (a.n != b.n) return a.n > b.n;
+                      return a.account != b.account ? a.account < b.account : a.lastName < b.lastName;
+                    });
+  auto account = c->Prepare("SELECT login, town, latitude, longitude FROM accounts WHERE id = ?1");
   for (int64_t k = offset; k < end; ++k) {
-    const auto& [id, sum] = ranked[static_cast<size_t>(k)];
+    GenealogistCount& row = counts[static_cast<size_t>(k)];
+    account.Reset();
+    account.Bind(1, row.account);
+    if (!account.Step()) continue;  // an account removed meanwhile
     GenealogistRow r;
-    if (rowOf(id, sum->lastName, sum->n, sum->minYear != INT_MAX ? std::optional<int>(sum->minYear) : std::nullopt,
-              sum->maxYear != INT_MIN ? std::optional<int>(sum->maxYear) : std::nullopt, r)) {
-      page.rows.push_back(std::move(r));
-    }
+    r.accountId = row.account;
+    r.login = account.Text(0);
+    r.town = account.Text(1);
+    r.latitude = account.OptionalDouble(2);
+    r.longitude = account.OptionalDouble(3);
+    r.lastName = std::move(row.lastName);
+    r.minYear = row.minYear;
+    r.maxYear = row.maxYear;
+    r.count = row.n;
+    page.rows.push_back(std::move(r));
   }
   return page;
 }
@@ -208,7 +220,8 @@ PageOf<IndividualRow> SqliteStorage::SearchIndividuals(const IndividualQuery& q,
                                                        int64_t limit) {
   BorrowedConnection c(*this);
   SqliteReadTransaction snapshot(*c);
-  std::string where = IndividualFilter(q.years, 1) + ReadHiddenBatches(*c).IndividualsOutside("i.id");
+  const std::vector<std::string> keys = SearchedKeys(q);
+  std::string where = IndividualFilter(q.years, 1, keys.size()) + ReadHiddenBatches(*c).IndividualsOutside("i.id");
   if (q.accountId) where += " AND i.account_id = ?5";
   if (!q.firstNamesContain.empty()) where += " AND instr(i.first_names_key, ?6) > 0";
   if (q.place) {
@@ -216,7 +229,7 @@ PageOf<IndividualRow> SqliteStorage::SearchIndividuals(const IndividualQuery& q,
              "i.death_place_id = (SELECT id FROM places WHERE text = ?7))";
   }
   auto bind = [&](SqliteStatement& s) {
-    BindFilter(s, q.lastNameKey, q.years, q.privacy, 1);
+    BindFilter(s, keys, q.years, q.privacy, 1);
     if (q.accountId) s.Bind(5, *q.accountId);
     if (!q.firstNamesContain.empty()) s.Bind(6, q.firstNamesContain);
     if (q.place) s.Bind(7, *q.place);
@@ -273,21 +286,29 @@ PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64
       auto s = c->Prepare(
           "SELECT y.years, p.places FROM surname_years y JOIN surname_places p ON p.last_name_key = y.last_name_key "
           "AND p.batch = y.batch WHERE y.last_name_key = ?1" + hidden.BatchesOtherThan("y.batch"));
-      s.Bind(1, q.lastNameKey);
       const bool anyYear = q.years.IsAll();
-      while (s.Step()) {
-        ForEachPerson(s.View(0), s.View(1), [&](const PackedPerson& p) {
-          if (p.Hidden(q.privacy) || (!anyYear && !p.In(q.years))) return;
-          // An individual counts once at a place, whether born or dead there or both.
-          auto add = [&](Id place) {
-            Place& at = places[place];
-            ++at.n;
-            if (p.HasBirth()) at.minBirth = std::min(at.minBirth, p.birth), at.maxBirth = std::max(at.maxBirth, p.birth);
-            if (p.HasDeathYear()) at.minDeath = std::min(at.minDeath, p.death), at.maxDeath = std::max(at.maxDeath, p.death);
-          };
-          if (p.birthPlace != 0) add(p.birthPlace);
-          if (p.deathPlace != 0 && p.deathPlace != p.birthPlace) add(p.deathPlace);
-        });
+      // With variants, each key's rows in turn: its individuals are others.
+      for (const std::string& key : SearchedKeys(q)) {
+        s.Reset();
+        s.Bind(1, key);
+        while (s.Step()) {
+          ForEachPerson(s.View(0), s.View(1), [&](const PackedPerson& p) {
+            if (p.Hidden(q.privacy) || (!anyYear && !p.In(q.years))) return;
+            // An individual counts once at a place, whether born or dead there or both.
+            auto add = [&](Id place) {
+              Place& at = places[place];
+              ++at.n;
+              if (p.HasBirth()) {
+                at.minBirth = std::min(at.minBirth, p.birth), at.maxBirth = std::max(at.maxBirth, p.birth);
+              }
+              if (p.HasDeathYear()) {
+                at.minDeath = std::min(at.minDeath, p.death), at.maxDeath = std::max(at.maxDeath, p.death);
+              }
+            };
+            if (p.birthPlace != 0) add(p.birthPlace);
+            if (p.deathPlace != 0 && p.deathPlace != p.birthPlace) add(p.deathPlace);
+          });
+        }
       }
     }
     const int64_t least = std::max<int64_t>(q.minIndividuals, 1);
@@ -323,7 +344,8 @@ PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64
     }
     return page;
   }
-  std::string where = IndividualFilter(q.years, 1) + hidden.IndividualsOutside("i.id");
+  const std::vector<std::string> keys = SearchedKeys(q);
+  std::string where = IndividualFilter(q.years, 1, keys.size()) + hidden.IndividualsOutside("i.id");
   if (!q.firstNamesContain.empty()) where += " AND instr(i.first_names_key, ?5) > 0";
   const std::string placeFilter = q.placeContains.empty() ? "" : " WHERE instr(p.key, ?6) > 0";
   // An individual counts once at a place, whether born or dead there or both.
@@ -338,7 +360,7 @@ PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64
       "COUNT(*), COUNT(*) OVER () FROM located l JOIN places p ON p.id = l.pid" + placeFilter +
       " GROUP BY l.pid HAVING COUNT(*) >= ?7";
   auto bind = [&](SqliteStatement& s) {
-    BindFilter(s, q.lastNameKey, q.years, q.privacy, 1);
+    BindFilter(s, keys, q.years, q.privacy, 1);
     if (!q.firstNamesContain.empty()) s.Bind(5, q.firstNamesContain);
     if (!q.placeContains.empty()) s.Bind(6, q.placeContains);
     s.Bind(7, std::max<int64_t>(q.minIndividuals, 1));
@@ -370,6 +392,19 @@ std::optional<IndividualRef> SqliteStorage::FindIndividual(Id individualId) {
   r.birthYear = OptionalYear(s, 6);
   r.dead = s.Int(7) != 0;
   return r;
+}
+
+std::vector<std::string> SqliteStorage::SurnameKeysWithCodes(const std::vector<int>& codes) {
+  std::vector<std::string> keys;
+  if (codes.empty()) return keys;
+  BorrowedConnection c(*this);
+  std::string list;
+  for (size_t k = 0; k < codes.size(); ++k) list += (k ? ", ?" : "?") + std::to_string(k + 1);
+  auto s = c->Prepare("SELECT DISTINCT last_name_key FROM surname_codes WHERE code IN (" + list +
+                      ") ORDER BY last_name_key");
+  for (size_t k = 0; k < codes.size(); ++k) s.Bind(static_cast<int>(k + 1), static_cast<int64_t>(codes[k]));
+  while (s.Step()) keys.push_back(s.Text(0));
+  return keys;
 }
 
 std::vector<SurnameCount> SqliteStorage::TopSurnames(int limit, PrivacyRule privacy) {

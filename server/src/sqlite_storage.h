@@ -56,6 +56,7 @@ public:
   PageOf<LocationRow> SearchLocations(const LocationQuery& query, int64_t offset,
                                       int64_t limit) override;
   std::optional<IndividualRef> FindIndividual(Id individualId) override;
+  std::vector<std::string> SurnameKeysWithCodes(const std::vector<int>& codes) override;
   std::vector<SurnameCount> TopSurnames(int limit, PrivacyRule privacy) override;
 
   AskResult CreateQuestion(const QuestionRecord& question, const AskLimits& limits = {}) override;

@@ -31,6 +31,8 @@ private:
 // individuals, are written only in sqlite_summaries.cpp. Fills them from every shown batch,
 // `privacy` being today's rule.
 void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy);
+// The sound codes of every surname key in surname_years, in surname_codes.
+void FillSurnameCodes(SqliteConnection& c);
 
 // Batches not shown (being written, or replaced and being deleted): their
 // rows are left out of every search, read in the same transaction.

@@ -233,6 +233,7 @@ public:
           "hidden_min_birth, years) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
       places_ = std::make_unique<SqliteStatement>(
           c.handle(), "INSERT INTO surname_places(last_name_key, batch, places) VALUES (?1, ?2, ?3)");
+
       for (const auto& entry : surnames_) order_.push_back(&entry);
       std::sort(order_.begin(), order_.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     }
@@ -367,6 +368,33 @@ void FillDerivedTables(SqliteConnection& c, PrivacyRule privacy) {
             kAccountSums + "GROUP BY c.last_name_key, c.account_id");
 }
 
+namespace {
+
+// The statement adding the sound codes of a surname key (those known left).
+class SurnameCodeWriter {
+public:
+  explicit SurnameCodeWriter(SqliteConnection& c)
+      : add_(c.Prepare("INSERT OR IGNORE INTO surname_codes(code, last_name_key) VALUES (?1, ?2)")) {}
+  void Add(const std::string& key) {
+    for (const int code : wire::SurnameCodes(key)) {
+      add_.Reset();
+      add_.Bind(1, code).Bind(2, key);
+      add_.Run();
+    }
+  }
+
+private:
+  SqliteStatement add_;
+};
+
+}  // namespace
+
+void FillSurnameCodes(SqliteConnection& c) {
+  auto keys = c.Prepare("SELECT DISTINCT last_name_key FROM surname_years");
+  SurnameCodeWriter codes(c);
+  while (keys.Step()) codes.Add(keys.Text(0));
+}
+
 // ---- shared files
 
 StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
@@ -476,6 +504,14 @@ StoreResult SqliteStorage::StoreSummary(Id accountId, Id requestedId,
       gathered.get();
       InShortTransactions(*c, derived.Count(), [&](size_t k) { derived.Write(*c, k); });
       derived.Finish();
+      // The sound codes of the file's surnames: shared, never removed (a
+      // code whose spelling has no individual left finds nothing).
+      std::vector<std::string> keys;
+      for (const SummaryIndividual& i : individuals) keys.push_back(i.lastNameKey);
+      std::sort(keys.begin(), keys.end());
+      keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+      SurnameCodeWriter codes(*c);
+      InShortTransactions(*c, keys.size(), [&](size_t k) { codes.Add(keys[k]); });
     }
 
     // Shown, and the file's previous batch hidden, in one short transaction.

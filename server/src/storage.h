@@ -51,10 +51,20 @@ struct PrivacyRule {
   }
 };
 
+// The surname keys a search reads: its variants, or its key alone.
+template <class Query>
+std::vector<std::string> SearchedKeys(const Query& q) {
+  return q.variantKeys.empty() ? std::vector<std::string>{q.lastNameKey} : q.variantKeys;
+}
+
 struct GenealogistQuery {
   std::string lastNameKey;
   YearRange years;
   PrivacyRule privacy;
+  // A search with variants: every surname key sharing a sound code with
+  // `lastNameKey`, that one included, each read as an exact search reads it.
+  // Empty for an exact search.
+  std::vector<std::string> variantKeys;
 };
 
 struct GenealogistRow {
@@ -73,6 +83,10 @@ struct IndividualQuery {
   std::optional<std::string> place; // birth or death place, exactly
   YearRange years;
   PrivacyRule privacy;
+  // A search with variants: every surname key sharing a sound code with
+  // `lastNameKey`, that one included, each read as an exact search reads it.
+  // Empty for an exact search.
+  std::vector<std::string> variantKeys;
 };
 
 struct IndividualRow {
@@ -91,6 +105,10 @@ struct LocationQuery {
   int64_t minIndividuals = 0;
   YearRange years;
   PrivacyRule privacy;
+  // A search with variants: every surname key sharing a sound code with
+  // `lastNameKey`, that one included, each read as an exact search reads it.
+  // Empty for an exact search.
+  std::vector<std::string> variantKeys;
 };
 
 struct LocationRow {
@@ -238,6 +256,8 @@ public:
   virtual PageOf<LocationRow> SearchLocations(const LocationQuery& query, int64_t offset,
                                               int64_t limit) = 0;
   virtual std::optional<IndividualRef> FindIndividual(Id individualId) = 0;
+  // The surname keys stored under any of these sound codes, in key order.
+  virtual std::vector<std::string> SurnameKeysWithCodes(const std::vector<int>& codes) = 0;
   virtual std::vector<SurnameCount> TopSurnames(int limit, PrivacyRule privacy) = 0;
 };
 

@@ -166,6 +166,7 @@ void MigrateSqliteToPostgres(const std::string& sqlitePath, const std::string& c
   // (a search with an earlier one counts the individuals instead).
   const auto year = to.Query("SELECT EXTRACT(YEAR FROM now())::integer").Int(0, 0);
   RefreshAccountNameCounts(to, std::nullopt, static_cast<int>(year) - 100);
+  FillSurnameCodes(to);
   transaction.Commit();
   from.Execute("COMMIT");
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <filesystem>
 #include <fstream>
@@ -760,6 +761,134 @@ TEST_P(ServerHttp, LivingPeopleShowThroughNoPage) {
     EXPECT_EQ(list.find("ZOE"), std::string::npos) << list;
     EXPECT_NE(list.find("JEAN DUPONT"), std::string::npos) << list;
   }
+}
+
+// Spellings of one surname that share a sound code are found together with
+// variants='1', each row with the spelling it was found through; without it
+// only the spelling searched. Living people stay hidden and uncounted under
+// every spelling, and pages run across the spellings.
+TEST_P(ServerHttp, SpellingVariantsAreFoundTogetherAndHideTheLiving) {
+  struct Person {
+    const char* lastName;
+    const char* firstNames;
+    int birth;
+  };
+  const struct {
+    const char* login;
+    std::vector<Person> people;
+  } owners[] = {
+      {"alice", {{"SCHMIDT", "ANNA", 1850}, {"SCHMIDT", "BERTA", 1860}, {"SCHMIDT", "CARL", 1870},
+                 {"SCHMITT", "LIVINGCHILD", 2010}, {"SCHNEIDER", "OTTO", 1850}}},
+      {"bob", {{"SCHMITT", "DORA", 1800}, {"SCHMITT", "EMIL", 1900}}},
+      {"carol", {{"SCHMID", "FRANZ", 1880}}},
+      {"dave", {{"SMITH", "GRACE", 1700}, {"SMITH", "HENRY", 1710}, {"SMITH", "IRIS", 1720}, {"SMITH", "JACK", 1730}}},
+      {"erin", {{"SCHMITT", "LIVINGBABY", 2005}}},
+  };
+  for (const auto& owner : owners) AddUser(owner.login);
+  Start();  // pages of 3 rows
+  for (const auto& owner : owners) {
+    std::string names, individuals;
+    std::vector<std::string> seen;
+    for (size_t k = 0; k < owner.people.size(); ++k) {
+      const Person& p = owner.people[k];
+      auto at = std::find(seen.begin(), seen.end(), p.lastName);
+      if (at == seen.end()) {
+        names += "<ln id=\"" + std::to_string(seen.size()) + "\" txt=\"" + p.lastName + "\" />";
+        at = seen.insert(seen.end(), p.lastName);
+      }
+      individuals += "<i id=\"I" + std::to_string(k) + "\" lnid=\"" + std::to_string(at - seen.begin()) + "\" fn=\"" +
+                     p.firstNames + "\"><birth pid='1' y='" + std::to_string(p.birth) + "' /></i>";
+    }
+    TestClient client = LoggedIn(owner.login);
+    ASSERT_GT(GedcomId(client.Post("/uploadgedcom/uploadfile.asp",
+                                   Gzip("<?xml version='1.0' encoding='iso-8859-1'?>\r\n<gedcom id=\"0\"><lnames>" +
+                                        names + "</lnames><places><p id=\"0\" txt=\"-\" /><p id=\"1\" txt=\"PARIS\" />"
+                                        "</places><indivs>" + individuals + "</indivs></gedcom>"))),
+              0);
+  }
+  TestClient reader = LoggedIn("carol");
+
+  // Every page of a search: its rows as "LOGIN SPELLING COUNT" (genealogists)
+  // or "SPELLING FIRSTNAMES" (individuals) or "PLACE COUNT" (places).
+  auto allRows = [&](const char* page, const std::string& params, int* pageCount = nullptr) {
+    std::vector<std::string> rows;
+    for (int n = 1;; ++n) {
+      Xml reply(reader.Post(page, "<getrows page='" + std::to_string(n) + "'><params " + params + "/></getrows>"));
+      EXPECT_TRUE(reply.ok) << reply.body;
+      for (const char* secret : {"LIVING", "2005", "2010", "erin", "SCHNEIDER"}) {
+        EXPECT_EQ(reply.body.find(secret), std::string::npos) << params << ": " << reply.body;
+      }
+      for (pugi::xml_node row : reply.rows().children("row")) {
+        if (row.attribute("lastnamecount")) {
+          rows.push_back(std::string(row.attribute("login").value()) + " " + row.attribute("lastname").value() + " " +
+                         row.attribute("lastnamecount").value());
+        } else if (row.attribute("nbindividuals")) {
+          rows.push_back(std::string(row.attribute("location").value()) + " " +
+                         row.attribute("nbindividuals").value());
+        } else {
+          rows.push_back(std::string(row.attribute("lastname").value()) + " " + row.attribute("firstname").value());
+        }
+      }
+      const int count = reply.rows().attribute("pagecount").as_int();
+      if (pageCount) *pageCount = count;
+      if (n >= count) break;
+    }
+    return rows;
+  };
+  using Rows = std::vector<std::string>;
+  const char* genealogists = "/worldsearch/searchgenealogists.asp";
+  int pages = 0;
+  EXPECT_EQ(allRows(genealogists, "lastname=\"Schmidt\" minyear='0' maxyear='10000'"), Rows{"alice SCHMIDT 3"});
+  EXPECT_EQ(allRows(genealogists, "lastname=\"Schmidt\" minyear='0' maxyear='10000' variants='0'"),
+            Rows{"alice SCHMIDT 3"});
+  EXPECT_EQ(allRows(genealogists, "lastname=\"Schmidt\" minyear='0' maxyear='10000' variants='1'", &pages),
+            (Rows{"dave SMITH 4", "alice SCHMIDT 3", "bob SCHMITT 2", "carol SCHMID 1"}));
+  EXPECT_EQ(pages, 2);
+  // Any spelling finds the others; years apply to every spelling.
+  EXPECT_EQ(allRows(genealogists, "lastname=\"smith\" minyear='1840' maxyear='1890' variants='1'"),
+            (Rows{"alice SCHMIDT 3", "carol SCHMID 1"}));
+  EXPECT_EQ(allRows(genealogists, "lastname=\"Schmitt\" minyear='1790' maxyear='1890' variants='1'"),
+            (Rows{"alice SCHMIDT 3", "bob SCHMITT 1", "carol SCHMID 1"}));
+  // A name with no letter codes to nothing and finds nothing.
+  EXPECT_EQ(allRows(genealogists, "lastname=\"'-\" minyear='0' maxyear='10000' variants='1'"), Rows{});
+
+  // The individuals of one genealogist, found through any spelling.
+  Xml found(reader.Post(genealogists, "<getrows page='1'><params lastname=\"Schmitt\" minyear='0' maxyear='10000' "
+                                      "variants='1'/></getrows>"));
+  std::map<std::string, std::string> accountOf;
+  for (pugi::xml_node row : found.rows().children("row")) {
+    accountOf[row.attribute("login").value()] = row.attribute("accountid").value();
+  }
+  ASSERT_EQ(accountOf.count("bob"), 1u) << found.body;
+  const char* individuals = "/worldsearch/searchindividuals.asp";
+  for (const auto& [login, expected] : std::vector<std::pair<std::string, Rows>>{
+           {"bob", {"SCHMITT DORA", "SCHMITT EMIL"}},
+           {"alice", {"SCHMIDT ANNA", "SCHMIDT BERTA", "SCHMIDT CARL"}},
+       }) {
+    const std::string params = "lastname=\"Schmid\" accountid='" + accountOf[login] + "' minyear='0' maxyear='10000'";
+    EXPECT_EQ(allRows(individuals, params + " variants='1'"), expected) << login;
+    EXPECT_EQ(allRows(individuals, params), Rows{}) << login;
+  }
+
+  // The advanced search: individuals across every genealogist and spelling,
+  // paged, and their places counted.
+  const std::string advanced = "lastname=\"Schmidt\" firstname=\"\" minyear='0' maxyear='10000' location=\"\"";
+  const Rows everyone = allRows("/advancedsearch/searchindividuals.asp", advanced + " variants='1'", &pages);
+  EXPECT_EQ(everyone, (Rows{"SCHMIDT ANNA", "SCHMIDT BERTA", "SCHMIDT CARL", "SCHMITT DORA", "SCHMITT EMIL",
+                            "SCHMID FRANZ", "SMITH GRACE", "SMITH HENRY", "SMITH IRIS", "SMITH JACK"}));
+  EXPECT_EQ(pages, 4);
+  EXPECT_EQ(allRows("/advancedsearch/searchindividuals.asp", advanced).size(), 3u);
+  EXPECT_EQ(allRows("/advancedsearch/searchindividuals.asp",
+                    "lastname=\"Schmidt\" firstname=\"EMI\" minyear='0' maxyear='10000' location=\"\" variants='1'"),
+            Rows{"SCHMITT EMIL"});
+  const std::string places = "lastname=\"Schmidt\" firstname=\"\" minyear='0' maxyear='10000' location=\"\" "
+                             "nbindividuals='0'";
+  EXPECT_EQ(allRows("/advancedsearch/searchlocations.asp", places + " variants='1'"), Rows{"PARIS 10"});
+  EXPECT_EQ(allRows("/advancedsearch/searchlocations.asp", places), Rows{"PARIS 3"});
+  EXPECT_EQ(allRows("/advancedsearch/searchlocations.asp",
+                    "lastname=\"Schmidt\" firstname=\"A\" minyear='1700' maxyear='1860' location=\"PAR\" "
+                    "nbindividuals='0' variants='1'"),
+            Rows{"PARIS 5"});  // ANNA, BERTA, DORA, GRACE, JACK
 }
 
 TEST_P(ServerHttp, AnswersWithControlBytesStayDocumentsAndStopsAreClean) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "backends.h"
+#include "kintrail/wire/name_key.h"
 #include "postgres_storage.h"
 #include "server_process.h"
 #include "sqlite_storage.h"
@@ -52,6 +53,15 @@ std::string Snapshot(Storage& s) {
       for (const auto& l : s.SearchLocations({name, "", "", 0, years, kPrivacy}, 0, 10).rows) {
         out += "location " + l.place + " " + std::to_string(l.count) + "\n";
       }
+      // With variants: the spellings sharing a sound code, each as stored.
+      GenealogistQuery variants{name, years, kPrivacy};
+      variants.variantKeys = {name};
+      for (std::string& key : s.SurnameKeysWithCodes(kt::wire::SurnameCodes(name))) {
+        if (key != name) variants.variantKeys.push_back(std::move(key));
+      }
+      for (const auto& g : s.SearchGenealogists(variants, 0, 10).rows) {
+        out += "variant " + g.login + " " + g.lastName + " " + std::to_string(g.count) + "\n";
+      }
     }
   }
   for (Id account : {1, 2}) {
@@ -91,7 +101,8 @@ TEST(ServerMigrationToPostgres, CopiesEverythingKeepsIdentifiersAndRerunsSafely)
     // A file made and forgotten: its identifier is never given again.
     const Id gone = s.StoreSummary(2, 0, {Person("B1", "MARTIN", "ZOE", 1700, "")}, 11, kPrivacy).gedcomId;
     s.ForgetGedcomsExcept(2, {});
-    s.StoreSummary(2, 0, {Person("B2", "MARTIN", "EVE", 1795, "NANTES", 1850)}, 12, kPrivacy);
+    s.StoreSummary(2, 0, {Person("B2", "MARTIN", "EVE", 1795, "NANTES", 1850), Person("B3", "DUPOND", "IVO", 1802, "")},
+                   12, kPrivacy);
     EXPECT_GT(gone, dupontFile);
     const auto ref = s.FindIndividual(1);
     ASSERT_TRUE(ref);
@@ -104,7 +115,7 @@ TEST(ServerMigrationToPostgres, CopiesEverythingKeepsIdentifiersAndRerunsSafely)
 
   std::ostringstream log;
   MigrateSqliteToPostgres(sqlitePath, uri, log);
-  EXPECT_NE(log.str().find("individuals: 4 copied, 4 in PostgreSQL"), std::string::npos) << log.str();
+  EXPECT_NE(log.str().find("individuals: 5 copied, 5 in PostgreSQL"), std::string::npos) << log.str();
   PostgresStorage target(uri);
   EXPECT_EQ(Snapshot(target), before);
 

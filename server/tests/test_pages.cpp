@@ -10,6 +10,7 @@
 
 #include "accounts.h"
 #include "backends.h"
+#include "kintrail/wire/name_key.h"
 #include "credentials.h"
 #include "page_handler.h"
 #include "server_process.h"
@@ -560,6 +561,8 @@ TEST(ServerMigrations, EveryEarlierVersionIsBroughtForwardWithItsData) {
     const StoreResult stored = storage.StoreSummary(1, 0, {{"I9", "DUPONT", "DUPONT", "PAUL", "PAUL", 1800}}, 10, privacy);
     EXPECT_GT(stored.gedcomId, 7);
     EXPECT_EQ(storage.SearchGenealogists({"DUPONT", {}, privacy}, 0, 10).rows[0].count, 2);
+    // The sound codes of the surnames kept before are there too.
+    EXPECT_EQ(storage.SurnameKeysWithCodes(kt::wire::SurnameCodes("Dupond")), std::vector<std::string>{"DUPONT"});
   }
 }
 

@@ -4,7 +4,9 @@
 #include <exception>
 #include <optional>
 
+#include <kintrail/winnow/daitchmokotoff.h>
 #include <kintrail/winnow/factory.h>
+#include <kintrail/winnow/mfunctions.h>
 #include <kintrail/winnow/winnowgedcom.h>
 
 namespace kt::winnow {
@@ -14,7 +16,8 @@ constexpr const char* kUsage =
     "usage: winnow stats FILE.ged\n"
     "       winnow summary FILE.ged -o OUT.xml [--id N] [--begin TEXT]\n"
     "       winnow extract ascendants|descendants|family FILE.ged ID --question Q -o OUT.xml\n"
-    "           [--max-gen N] [--max-indiv N] [--links TEXT]\n";
+    "           [--max-gen N] [--max-indiv N] [--links TEXT]\n"
+    "       winnow name TEXT...\n";
 
 struct Options {
   std::vector<std::string> positional;
@@ -117,12 +120,30 @@ int Extract(WinnowGEDCOM& w, const Options& o, std::ostream& err) {
   return 0;
 }
 
+// One line per text: its last-name key, then its sound codes.
+int Names(const std::vector<std::string>& texts, std::ostream& out) {
+  for (const std::string& text : texts) {
+    out << MFunctions::NormalizeNameUtf8(text);
+    for (const std::string& code : DaitchMokotoffCodesUtf8(text)) out << ' ' << code;
+    out << '\n';
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunWinnowCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty() || args[0] == "-h" || args[0] == "--help") {
     (args.empty() ? err : out) << kUsage;
     return args.empty() ? 2 : 0;
+  }
+  // Names are texts, never options: "-" and "--x" are coded too.
+  if (args[0] == "name") {
+    if (args.size() < 2) {
+      err << kUsage;
+      return 2;
+    }
+    return Names(std::vector<std::string>(args.begin() + 1, args.end()), out);
   }
   const auto options = Parse(args, err);
   if (!options) return 2;

@@ -50,6 +50,20 @@ TEST(WinnowCli, Extracts) {
   }
 }
 
+// One line per text, in order: key, then codes; a text without letters has
+// its key (maybe empty) and no code; texts that look like options are names.
+TEST(WinnowCli, NameKeysAndSoundCodes) {
+  const CommandRun r = Winnow({"name", "Peters", "Schwarzenegger", "O'Brien", "-", "M\xC3\xBCller", "Jackson"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "PETERS 739400 734000\n"
+            "SCHWARZENEGGER 474659 479465\n"
+            "O'BRIEN 079600\n"
+            "-\n"
+            "MULLER 689000\n"
+            "JACKSON 154600 145460 454600 445460\n");
+}
+
 TEST(WinnowCli, UsageAndFailures) {
   struct Case {
     std::vector<std::string> args;
@@ -65,6 +79,7 @@ TEST(WinnowCli, UsageAndFailures) {
            {{"summary", ged, "-o", "x.xml", "--id", "12a"}, 2, "number"},
            {{"extract", "cousins", ged, "I1", "--question", "1", "-o", "x.xml"}, 2, "unknown extract"},
            {{"extract", "family", ged, "I1", "-o", "x.xml"}, 2, "usage"},  // no --question
+           {{"name"}, 2, "usage"},
            {{"stats", "/no/such/file.ged"}, 1, "/no/such/file.ged"},
            {{"summary", ged, "-o", "/no/such/folder/x.xml"}, 1, "/no/such/folder/x.xml"},
        }) {

@@ -1,6 +1,7 @@
 #include "kintrail/wire/name_key.h"
 
 #include <kintrail/platform/text.h>
+#include <kintrail/winnow/daitchmokotoff.h>
 #include <kintrail/winnow/mfunctions.h>
 
 namespace kt::wire {
@@ -11,6 +12,12 @@ std::string LastNameKey(std::string_view utf8) {
 
 std::string ContainsKey(std::string_view utf8) {
   return Win1252ToUtf8(kt::winnow::MFunctions::NormalizeNameFully(Utf8ToWin1252(utf8)));
+}
+
+std::vector<int> SurnameCodes(std::string_view utf8) {
+  std::vector<int> out;
+  for (const std::string& code : kt::winnow::DaitchMokotoffCodesUtf8(utf8)) out.push_back(std::stoi(code));
+  return out;
 }
 
 }  // namespace kt::wire

@@ -73,6 +73,7 @@ void TVeskConfig::Load(TXMLParser* parser) {
   ProxyPort.clear();
   ProxyUsername.clear();
   ProxyPassword.clear();
+  SpellingVariants = false;
 
   std::unique_ptr<pugi::xml_document> document;
   std::error_code error;
@@ -112,6 +113,7 @@ void TVeskConfig::LoadFromXML(pugi::xml_node root) {
   if (const pugi::xml_node account = FindChild(root, "account")) Account->LoadFromXML(account);
   Server = TrimBlanksAndControls(GetChildText(root, "server", ""));
   if (Server.empty()) Server = DefaultServer;
+  SpellingVariants = GetChildText(root, "spellingvariants", "0") == "1";
   if (const pugi::xml_node proxy = FindChild(root, "proxy")) {
     ProxyAddress = GetChildText(proxy, "address", "");
     ProxyPort = GetChildText(proxy, "port", "");
@@ -143,6 +145,8 @@ void TVeskConfig::SaveToXML(pugi::xml_node root) const {
   SetChildText(proxy, "port", ProxyPort);
   SetChildText(proxy, "username", ProxyUsername);
   SetChildText(proxy, "password", ProxyPassword);
+  // Written only when on: a configuration without it reads as off.
+  if (SpellingVariants) SetChildText(root, "spellingvariants", "1");
   pugi::xml_node gedcoms = root.append_child("gedcoms");
   for (const auto& gedcom : *Gedcoms) gedcom->SaveToXML(gedcoms.append_child("gedcom"));
   pugi::xml_node requests = root.append_child("requests");

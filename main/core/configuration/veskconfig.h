@@ -31,6 +31,9 @@ class TVeskConfig : public TXMLLoadObject, public TXMLSaveObject {
   std::string ProxyPort;
   std::string ProxyUsername;
   std::string ProxyPassword;
+  // The searches by surname find every spelling sharing a sound code; the
+  // check box of the world and advanced search windows, off when absent.
+  bool SpellingVariants = false;
   std::unique_ptr<TAccount> Account;
   std::unique_ptr<TGedcoms> Gedcoms;
   std::unique_ptr<TQuestions> Questions;

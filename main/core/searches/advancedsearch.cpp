@@ -21,14 +21,14 @@ std::string TAdvancedSearch::LocationParams() const {
          " firstname=" + QuoteAttribute(FFirstName) + " minyear='" + std::to_string(FMinYear) +
          "' maxyear='" + std::to_string(FMaxYear) +
          "' location=" + QuoteAttribute(FLocationFilter) + " nbindividuals='" +
-         std::to_string(FNbIndividuals) + "'/>";
+         std::to_string(FNbIndividuals) + "'" + (FVariants ? " variants='1'" : "") + "/>";
 }
 
 std::string TAdvancedSearch::IndividualParams() const {
   return "<params lastname=" + QuoteAttribute(FLastName) +
          " firstname=" + QuoteAttribute(FFirstName) + " minyear='" + std::to_string(FMinYear) +
          "' maxyear='" + std::to_string(FMaxYear) + "' location=" + QuoteAttribute(FLocation) +
-         "/>";
+         (FVariants ? " variants='1'" : "") + "/>";
 }
 
 void TAdvancedSearch::SearchLocations(TWebClient& client) {

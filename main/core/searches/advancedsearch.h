@@ -21,6 +21,7 @@ class TAdvancedSearch {
   int32_t FNbIndividuals = 0;   // minimum count per place; 0 when none is given
   std::string FLocationFilter;  // part of a place name; may be empty
   std::string FLocation;        // the place chosen, as the server wrote it
+  bool FVariants = false;       // every spelling sharing a sound code (variants='1')
   TXMLPagedWebRecordset FLocationResults;
   TXMLPagedWebRecordset FIndividuals;
 

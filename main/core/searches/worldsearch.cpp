@@ -4,6 +4,9 @@
 #include "core/base/veskmessage.h"
 #include "core/searches/advancedsearch.h"
 #include "core/transport/veskserver.h"
+#include "kintrail/wire/documents.h"
+
+using namespace kt::wire::doc::field;
 
 namespace {
 
@@ -19,29 +22,40 @@ int32_t UnsignedRoundTrip(int32_t year, int32_t def) {
 
 TWorldSearch::TWorldSearch()
     : FGenealogists(page::SearchGenealogists), FIndividuals(page::WorldSearchIndividuals) {
-  for (const char* field : {"latitude", "longitude", "accountid", "login", "town", "lastname",
-                            "minyear", "maxyear", "lastnamecount"})
+  for (const char* field : {kLatitude, kLongitude, kAccountId, kLogin, kTown, kLastName, kMinYear,
+                            kMaxYear, kLastNameCount})
     FGenealogists.AddField(field);
-  for (const char* field : {"lastname", "firstname", "birthyear", "birthlocation", "deathyear",
-                            "deathlocation", "individualid"})
+  for (const char* field : {kLastName, kFirstName, kBirthYear, kBirthLocation, kDeathYear,
+                            kDeathLocation, kIndividualId})
     FIndividuals.AddField(field);
 }
 
 std::string TWorldSearch::GenealogistParams() const {
   return "<params lastname=" + QuoteAttribute(FLastName) + " minyear='" +
          std::to_string(UnsignedRoundTrip(FMinYear, 0)) + "' maxyear='" +
-         std::to_string(UnsignedRoundTrip(FMaxYear, 10000)) + "'/>";
+         std::to_string(UnsignedRoundTrip(FMaxYear, 10000)) + "'" + (FVariants ? " variants='1'" : "") +
+         "/>";
+}
+
+std::string TWorldSearch::IndividualLastName() const {
+  if (FVariants && FGenealogistRecord && !FGenealogistRecord->Field("lastname").empty())
+    return FGenealogistRecord->Field("lastname");
+  return FLastName;
 }
 
 std::string TWorldSearch::IndividualParams() const {
   if (!FGenealogistRecord) throw EAssertionFailed("FGenealogistRecord");
-  return IndividualParams(FGenealogistRecord->FieldAsInteger("accountid"));
+  return IndividualParams(FGenealogistRecord->FieldAsInteger(kAccountId));
 }
 
 std::string TWorldSearch::IndividualParams(int32_t accountId) const {
-  return "<params lastname=" + QuoteAttribute(FLastName) + " accountid='" +
+  // The spelling that matched is searched exactly; without a row that names
+  // one (a genealogist given by number), the variants are asked for.
+  const std::string lastName = IndividualLastName();
+  const bool variants = FVariants && lastName == FLastName;
+  return "<params lastname=" + QuoteAttribute(lastName) + " accountid='" +
          std::to_string(accountId) + "' minyear='" + std::to_string(FMinYear) + "' maxyear='" +
-         std::to_string(FMaxYear) + "'/>";
+         std::to_string(FMaxYear) + "'" + (variants ? " variants='1'" : "") + "/>";
 }
 
 void TWorldSearch::SearchGenealogists(TWebClient& client) {

@@ -17,6 +17,7 @@ class TWorldSearch {
   std::string FLastName;
   int32_t FMinYear = 0;      // 0 when the user gave none
   int32_t FMaxYear = 10000;  // 10000 when the user gave none
+  bool FVariants = false;    // every spelling sharing a sound code (variants='1')
   TXMLPagedWebRecordset FGenealogists;
   const TXMLRecord* FGenealogistRecord = nullptr;  // a row of FGenealogists, not owned
   TXMLPagedWebRecordset FIndividuals;
@@ -33,6 +34,9 @@ class TWorldSearch {
   // FGenealogists (vesk-cli names the account): page `page` of the list.
   void SearchAccountIndividuals(TWebClient& client, int32_t accountId, uint32_t page);
 
+  // The last name the individuals are searched under: with variants, the
+  // spelling of the genealogist's row (the one that matched); else FLastName.
+  std::string IndividualLastName() const;
   // The parameter elements the two searches post inside <getrows>.
   std::string GenealogistParams() const;
   std::string IndividualParams() const;  // needs FGenealogistRecord

@@ -54,6 +54,9 @@ inline constexpr const char* kLastName = "lastname";
 inline constexpr const char* kFirstName = "firstname";
 inline constexpr const char* kMinYear = "minyear";
 inline constexpr const char* kMaxYear = "maxyear";
+// On the <params> of the searches by surname: '1' for every spelling that
+// shares a sound code with the surname searched.
+inline constexpr const char* kVariants = "variants";
 inline constexpr const char* kLastNameCount = "lastnamecount";
 inline constexpr const char* kLocation = "location";
 inline constexpr const char* kNbIndividuals = "nbindividuals";

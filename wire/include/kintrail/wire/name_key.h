@@ -3,6 +3,7 @@
 // library's folding so that a search and the summaries it searches agree.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kt::wire {
 
@@ -13,5 +14,10 @@ std::string LastNameKey(std::string_view utf8);
 // Key for "contains" filters: case and every accent ignored (the library's
 // NormalizeNameFully), UTF-8 in and out.
 std::string ContainsKey(std::string_view utf8);
+
+// The sound codes of a last name or key (the analysis library's
+// DaitchMokotoffCodes), each six-digit code as its number: spellings that
+// share one are variants of each other. None for a text without letters.
+std::vector<int> SurnameCodes(std::string_view utf8);
 
 }  // namespace kt::wire
