@@ -10,7 +10,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 
-#include "core/veskconfig.h"
+#include "core/configuration/veskconfig.h"
 #include "forms/featurepages.h"
 #include "forms/resultlist.h"
 #include "forms/wizardadvancedsearch.h"
