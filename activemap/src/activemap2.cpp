@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -256,11 +257,19 @@ void TActiveMap2::ZoomIt(int map, int fromLevel, int toLevel, float longitude, f
   if (FSizeChanged) FollowSize();
 }
 
+int TActiveMap2::LevelWidth() const {
+  // The control shows at most what the design's 760 × 395 showed, in each
+  // direction: the wider side scales to it, the other shows less.
+  if (width() <= 0 || height() <= 0) return kDefaultWidth;
+  const int byHeight = int(int64_t(kDefaultHeight) * width() / height());
+  return std::clamp(byHeight, 1, int(kDefaultWidth));
+}
+
 TZoomTarget TActiveMap2::TargetOf(int map, float longitude, float latitude, int level) {
   const TMapPicture& picture = *FMaps[map].Picture;
   // A level shows the same part of the picture at any size of the control.
   const TZoomTarget target = ZoomTarget(FMaps[map].Extent, picture.Width(), picture.Height(),
-                                        longitude, latitude, level, kDefaultWidth, FRatio);
+                                        longitude, latitude, level, LevelWidth(), FRatio);
   FAtLeft = target.AtLeft;
   FAtRight = target.AtRight;
   FAtTop = target.AtTop;
@@ -521,7 +530,7 @@ void TActiveMap2::ZoomAbout(int toLevel, int X, int Y) {
   const TRectS& extent = FMaps[FCurrentMap].Extent;
   const TGeoPoint at = ClientToGeo(FView, width(), height(), X, Y);
   // The geographic size of a client pixel at the new level.
-  const int h = LevelHalfWidth(toLevel, kDefaultWidth);
+  const int h = LevelHalfWidth(toLevel, LevelWidth());
   const float shownWidth = float(2 * h), shownHeight = std::trunc(float(2 * h) * FRatio);
   const float lonPerPixel = shownWidth / float(picture->Width()) * extent.Width() / float(width());
   const float latPerPixel =

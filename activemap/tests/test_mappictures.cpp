@@ -123,7 +123,7 @@ TEST_F(MapTest, ResizedMapKeepsTheShoreOnItsPixelAtEveryLevel) {
   for (const Crossing& c : ReadCrossings())
     if (c.picture == "WORLD" || c.picture == "EUROPE") towns.push_back(c);
   ASSERT_GE(towns.size(), 10u);
-  const QSize sizes[] = {{1280, 640}, {1000, 700}, {520, 300}, {760, 395}};
+  const QSize sizes[] = {{1280, 640}, {1000, 700}, {520, 300}, {480, 420}, {760, 395}};
   int checked = 0;
   for (const Crossing& town : towns) {
     const int slot = town.picture == "WORLD" ? 0 : 2;
@@ -144,8 +144,15 @@ TEST_F(MapTest, ResizedMapKeepsTheShoreOnItsPixelAtEveryLevel) {
         const std::string where = town.place.toStdString() + " level " + std::to_string(level) +
                                   " " + std::to_string(size.width()) + "x" +
                                   std::to_string(size.height());
-        // What a level shows does not depend on the size.
-        EXPECT_EQ(map.ShownRect().Width(), 1520 >> level) << where;
+        // A level shows at most what the design's 760 x 395 showed in each
+        // direction, and just that in one of them (within the halving of
+        // whole pixels from level to level).
+        const int designWidth = 1520 >> level, designHeight = 790 >> level;
+        EXPECT_LE(map.ShownRect().Width(), designWidth) << where;
+        EXPECT_LE(map.ShownRect().Height(), designHeight + 2) << where;
+        EXPECT_TRUE(map.ShownRect().Width() == designWidth ||
+                    std::abs(map.ShownRect().Height() - designHeight) <= 2)
+            << where << ": " << map.ShownRect().Width() << "x" << map.ShownRect().Height();
         const QPoint town0 = PixelOf(float(town.longitude), float(town.latitude));
         if (!QRect(QPoint(8, 8), size - QSize(16, 16)).contains(town0)) continue;  // by an edge
         const int dx = town.direction == "E" ? 1 : town.direction == "W" ? -1 : 0;

@@ -1,6 +1,7 @@
 #include "forms/form_advancedsearch.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -165,6 +166,12 @@ TFormAdvancedSearch::TFormAdvancedSearch(QWidget* parent)
 }
 
 TFormAdvancedSearch::~TFormAdvancedSearch() = default;
+
+void TFormAdvancedSearch::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Typing goes to the last name when the page comes up.
+  if (!isAncestorOf(QApplication::focusWidget())) EditLastName->setFocus();
+}
 
 bool TFormAdvancedSearch::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {

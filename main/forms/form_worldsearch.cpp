@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -173,13 +174,13 @@ TFormWorldSearch::TFormWorldSearch(QWidget* parent)
   ActiveMap2->SetStandardMaps(QString::fromStdString(kt::DeliveredFolder("images/WORLD.jpg")));
   ActiveMap2->SetStretchBltMode(TActiveMap2::kHalftone);
   ListViewFound = new TResultList(
-      Splitter, "ListViewFound", {{"Genealogist", 84}, {"Town", 84}, {"Count", 48}, {"Years", 80}});
+      Splitter, "ListViewFound", {{"Genealogist", 70}, {"Town", 72}, {"Count", 44}, {"Years", 78}});
   ListViewFound->setMinimumWidth(160);
   Splitter->addWidget(PanelMap);
   Splitter->addWidget(ListViewFound);
   Splitter->setStretchFactor(0, 1);
   Splitter->setStretchFactor(1, 0);
-  Splitter->setSizes({766, 300});
+  Splitter->setSizes({766, 268});
   layout->addWidget(Splitter, 1);
   connect(ListViewFound, &QTreeWidget::itemSelectionChanged, this,
           [this] { Guarded([this] { ListViewFoundSelectItem(); }); });
@@ -215,6 +216,8 @@ void TFormWorldSearch::InitMap() {
 // events through, which must not happen while the program builds its windows.
 void TFormWorldSearch::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // Typing goes to the last name when the page comes up.
+  if (!isAncestorOf(QApplication::focusWidget())) EditName->setFocus();
   InitMap();
 }
 

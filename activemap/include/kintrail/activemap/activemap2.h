@@ -6,8 +6,10 @@
 // animated, switching between the world and a regional map), scrolls by
 // holding a button at an edge or by dragging, and clicks markers
 // (OnClickOnLocation). The control takes whatever size its layout gives it:
-// a level shows the same part of a picture at any width (760 pixels, the
-// design width, show level 1 at the picture's own resolution), scaled to fit.
+// a level shows the part of a picture the design's 760 × 395 control showed
+// (level 1 the picture at its own resolution), scaled so that the side that
+// is relatively longer fits it exactly and the other shows less: never more
+// margin than the design had.
 //
 // Typical use: SetStandardMaps(folder) or SetMap per slot, Init(); after each
 // search RemoveAllLocations(), AddLocation per result, then RedrawMap(),
@@ -181,6 +183,10 @@ class TActiveMap2 : public QWidget {
   // Shows the current picture at the current level around the view's centre
   // again, without animation, after the control's size changed.
   void FollowSize();
+  // The design width whose levels the control shows, scaled to its size:
+  // 760 when it is as wide as the design's proportions or wider, less when
+  // it is relatively higher.
+  int LevelWidth() const;
   // The rectangle `level` shows around a point of picture `map` (which must
   // be loaded) at the control's size, taking its edge flags.
   kt::activemap::TZoomTarget TargetOf(int map, float longitude, float latitude, int level);
