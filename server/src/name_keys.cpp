@@ -35,4 +35,28 @@ std::string ContainsKey(std::string_view utf8) {
   return Win1252ToUtf8(out);
 }
 
+std::string PlaceKeyOfContainsKey(std::string_view containsKey) {
+  std::string out;
+  out.reserve(containsKey.size());
+  for (const char c : containsKey) {
+    if (c == ' ') continue;
+    // A comma only between two non-empty parts.
+    if (c == ',' && (out.empty() || out.back() == ',')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ',') out.pop_back();
+  return out;
+}
+
+std::string PlaceKey(std::string_view utf8) {
+  return PlaceKeyOfContainsKey(ContainsKey(utf8));
+}
+
+std::string PlaceKeySql(const std::string& column) {
+  // Spaces out; each replace halves a run of commas; the ends trimmed.
+  std::string squashed = "replace(" + column + ", ' ', '')";
+  for (int i = 0; i < 4; ++i) squashed = "replace(" + squashed + ", ',,', ',')";
+  return "trim(" + squashed + ", ',')";
+}
+
 }  // namespace kt::server

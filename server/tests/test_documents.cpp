@@ -313,3 +313,27 @@ TEST(ServerNameKeys, IgnoreCaseAndAccents) {
   EXPECT_EQ(ContainsKey("Île-de-France"), "ILE-DE-FRANCE");  // Î stays in last names, not here
   EXPECT_EQ(LastNameKey("Île"), "\xC3\x8ELE");
 }
+
+// The advanced search groups places by this key: letter case, accents,
+// spaces and empty parts do not tell places apart; their words and parts do.
+TEST(ServerNameKeys, PlaceKeyIgnoresEmptyPartsSpacesAndCase) {
+  const struct {
+    const char* text;
+    const char* key;
+  } cases[] = {
+      {"EDINBURGH CASTLE,,SCOTLAND", "EDINBURGHCASTLE,SCOTLAND"},
+      {"Edinburgh Castle, , Scotland", "EDINBURGHCASTLE,SCOTLAND"},
+      {"  edinburgh  castle ,scotland, ", "EDINBURGHCASTLE,SCOTLAND"},
+      {"EDINBURGH CASTLE", "EDINBURGHCASTLE"},  // a part fewer: another place
+      {", , , , IRELAND", "IRELAND"},
+      {"BOSTON, , SUFFOLK COUNTY, MA, USA", "BOSTON,SUFFOLKCOUNTY,MA,USA"},
+      {"Saint-Étienne,Loire", "SAINT-ETIENNE,LOIRE"},
+      {" , ,", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlaceKey(c.text), c.key) << c.text;
+    // The stored key (a ContainsKey) squashed gives the same.
+    EXPECT_EQ(PlaceKeyOfContainsKey(ContainsKey(c.text)), c.key) << c.text;
+  }
+}
