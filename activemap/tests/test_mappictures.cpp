@@ -3,10 +3,12 @@
 // and screenshots of the map with markers.
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <cmath>
 
 #include "kintrail/testing/screenshot.h"
+#include "mappicture.h"
 #include "maptesting.h"
 
 using namespace activemap_testing;
@@ -174,6 +176,34 @@ TEST_F(MapTest, ResizedMapKeepsTheShoreOnItsPixelAtEveryLevel) {
   }
   EXPECT_GE(checked, 60);
   EXPECT_TRUE(messages.empty());
+}
+
+// The regional pictures come with twice their pixels each way; the control
+// draws from those, keeping the first ones' size for its geometry, and
+// leaves a doubled picture of another size alone.
+TEST(MapPictures, RegionalPicturesAreDrawnFromTheirDoubles) {
+  for (const auto& standard : TActiveMap2::kStandardMaps) {
+    const QString path = PicturesFolder() + standard.FileName;
+    const QImage one(path);
+    const QImage two(path.chopped(4) + "@2x.jpg");
+    const bool world = standard.FileName == std::string("images/WORLD.jpg");
+    const auto picture = kt::activemap::TMapPicture::Load(path);
+    EXPECT_EQ(picture->Width(), one.width()) << standard.FileName;
+    EXPECT_EQ(picture->Height(), one.height()) << standard.FileName;
+    if (world) {
+      EXPECT_TRUE(two.isNull());
+      EXPECT_EQ(picture->PixelScale(), 1);
+      continue;
+    }
+    EXPECT_EQ(two.size(), one.size() * 2) << standard.FileName;
+    EXPECT_EQ(picture->PixelScale(), 2) << standard.FileName;
+  }
+  QTemporaryDir folder;
+  ASSERT_TRUE(QFile::copy(PicturesFolder() + "images/WORLD.jpg", folder.filePath("MAP.jpg")));
+  ASSERT_TRUE(QFile::copy(PicturesFolder() + "images/EUROPE.jpg", folder.filePath("MAP@2x.jpg")));
+  const auto picture = kt::activemap::TMapPicture::Load(folder.filePath("MAP.jpg"));
+  EXPECT_EQ(picture->PixelScale(), 1);
+  EXPECT_EQ(picture->Width(), 1520);
 }
 
 TEST(MapPictures, SizesKeepTheExtentsAspect) {
