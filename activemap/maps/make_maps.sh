@@ -32,8 +32,12 @@ river=0.45p,132/168/196
 quality=88
 
 # render NAME WIDTH WEST EAST SOUTH NORTH RESOLUTION MIN_AREA_KM2 [EXTRA COAST OPTIONS...]
+# With SCALE=2 in the environment, NAME@2x.jpg: the same page drawn with
+# twice the pixels (lines as wide on a screen of pixel ratio 2).
 render() {
   local name=$1 width=$2 west=$3 east=$4 south=$5 north=$6 resolution=$7 area=$8
+  local scale=${SCALE:-1} suffix=
+  [[ $scale == 1 ]] || suffix=@${scale}x
   shift 8
   local height
   height=$(awk -v w="$width" -v a="$west" -v b="$east" -v s="$south" -v n="$north" \
@@ -47,10 +51,10 @@ render() {
     -D"$resolution" -A"$area" -G"$land" -S"$sea" -W"$coast" -N1/"$border" "$@" \
     -X0 -Y0 --PS_MEDIA="${page_w}ix${page_h}i" --PS_PAGE_ORIENTATION=portrait \
     --MAP_ORIGIN_X=0 --MAP_ORIGIN_Y=0 -Vq >"$work/$name.ps"
-  gmt psconvert "$work/$name.ps" -Tj -E300 -Qg1 -Qt4 -C-dDownScaleFactor=3 \
+  gmt psconvert "$work/$name.ps" -Tj -E$((300 * scale)) -Qg1 -Qt4 -C-dDownScaleFactor=3 \
     -C-dJPEGQ=$quality -D"$work"
-  mv "$work/$name.jpg" "$out/$name.jpg"
-  echo "$name.jpg: ${width} x ${height}, $(stat -c %s "$out/$name.jpg") bytes"
+  mv "$work/$name.jpg" "$out/$name$suffix.jpg"
+  echo "$name$suffix.jpg: $((width * scale)) x $((height * scale)), $(stat -c %s "$out/$name$suffix.jpg") bytes"
 }
 
 # The world: 1520 pixels wide, as level 1 shows a picture at its own
@@ -60,3 +64,8 @@ render WORLD 1520 -180 180 -61 72.2 i 500 -I1/"$river"
 render northAm 3040 -135 -45 24.12 60.05 h 30 -I1/"$river" -I2/"$river" -N2/"$state"
 render EUROPE 3040 -12 78 27.9 63 h 30 -I1/"$river" -I2/"$river"
 render AUSTRALIA 3040 90 180 -46.5 -11.5 h 30 -I1/"$river" -I2/"$river"
+# And at twice their pixels again, for level 1 and 2 on screens of pixel
+# ratio 2 and level 2 on any screen (the control uses them when present).
+SCALE=2 render northAm 3040 -135 -45 24.12 60.05 h 30 -I1/"$river" -I2/"$river" -N2/"$state"
+SCALE=2 render EUROPE 3040 -12 78 27.9 63 h 30 -I1/"$river" -I2/"$river"
+SCALE=2 render AUSTRALIA 3040 90 180 -46.5 -11.5 h 30 -I1/"$river" -I2/"$river"

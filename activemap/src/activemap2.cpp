@@ -1,5 +1,6 @@
 #include "kintrail/activemap/activemap2.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaMethod>
@@ -7,6 +8,7 @@
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -24,6 +26,7 @@ namespace {
 // neither land nor sea has.
 const QColor kMarginColor(236, 234, 228);
 constexpr int kScrollPeriodMs = 80;
+const QColor kBadgeColor(255, 250, 205);
 
 QColor FromColorRef(uint32_t color) {
   return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
@@ -52,7 +55,9 @@ const std::array<TActiveMap2::TMapFile, 4> TActiveMap2::kStandardMaps = {{
 
 TActiveMap2::TActiveMap2(QWidget* owner) : QWidget(owner) {
   setObjectName(QStringLiteral("ActiveMap2"));
-  setFixedSize(kDefaultWidth, kDefaultHeight);
+  resize(kDefaultWidth, kDefaultHeight);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  setMinimumSize(kDefaultWidth / 4, kDefaultHeight / 4);
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   FView = FMaps[0].Extent;
@@ -83,7 +88,6 @@ TRectS TActiveMap2::MapExtent(int slot) const {
 }
 
 void TActiveMap2::Init() {
-  setFixedSize(kDefaultWidth, kDefaultHeight);
   RegisterMapCursors();
   FRatio = float(height()) / float(width());
   FCurrentMap = 0;
@@ -153,6 +157,16 @@ void TActiveMap2::ShowAllLocations(int options) {
       painter.drawEllipse(box);
     else
       painter.drawRect(box);
+    if (!location.Badge.empty()) {
+      // A count at the lower right, dark on a pale label, in every mode.
+      const QString badge = QString::fromStdString(location.Badge);
+      const QRect label(at.X + r - 1, at.Y + r - 3, metrics.horizontalAdvance(badge) + 3,
+                        metrics.height());
+      painter.fillRect(label, kBadgeColor);
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(label.adjusted(0, 0, -1, -1));
+      painter.drawText(label, Qt::AlignCenter, badge);
+    }
     if (options & kShowNames) {
       // The name is written on a background of the marker's colour.
       const QString name = QString::fromStdString(location.LocationName);
@@ -214,15 +228,10 @@ void TActiveMap2::ZoomIt(int map, int fromLevel, int toLevel, float longitude, f
     setCursor(remembered);
     return;
   }
-  const TZoomTarget target = ZoomTarget(extent, picture->Width(), picture->Height(), longitude,
-                                        latitude, toLevel, width(), FRatio);
-  FAtLeft = target.AtLeft;
-  FAtRight = target.AtRight;
-  FAtTop = target.AtTop;
-  FAtBottom = target.AtBottom;
-  const QRectF whole(0, 0, width(), height());
+  const TZoomTarget target = TargetOf(map, longitude, latitude, toLevel);
   const bool smooth = FStretchBltMode == kHalftone;
   for (const int r : ZoomFrames(steps)) {
+    const QRectF whole(0, 0, width(), height());
     // Drawing a frame takes about a millisecond: frames that follow each
     // other (a zoom, a pan) are paced so the animation can be seen.
     if (FLastFrame.isValid() && FLastFrame.elapsed() < FFrameInterval)
@@ -241,6 +250,59 @@ void TActiveMap2::ZoomIt(int map, int fromLevel, int toLevel, float longitude, f
   FLevel = toLevel;
   setCursor(remembered);
   QCoreApplication::processEvents();
+  if (FSizeChanged) FollowSize();
+}
+
+int TActiveMap2::LevelWidth() const {
+  // The control shows at most what the design's 760 × 395 showed, in each
+  // direction: the wider side scales to it, the other shows less.
+  if (width() <= 0 || height() <= 0) return kDefaultWidth;
+  const int byHeight = int(int64_t(kDefaultHeight) * width() / height());
+  return std::clamp(byHeight, 1, int(kDefaultWidth));
+}
+
+TZoomTarget TActiveMap2::TargetOf(int map, float longitude, float latitude, int level) {
+  const TMapPicture& picture = *FMaps[map].Picture;
+  // A level shows the same part of the picture at any size of the control.
+  const TZoomTarget target = ZoomTarget(FMaps[map].Extent, picture.Width(), picture.Height(),
+                                        longitude, latitude, level, LevelWidth(), FRatio);
+  FAtLeft = target.AtLeft;
+  FAtRight = target.AtRight;
+  FAtTop = target.AtTop;
+  FAtBottom = target.AtBottom;
+  return target;
+}
+
+void TActiveMap2::FollowSize() {
+  FSizeChanged = false;
+  FRatio = float(height()) / float(width());
+  MakeBitmap();
+  const TMapPicture* picture =
+      FCurrentMap >= 0 && FCurrentMap < kMapSlots ? FMaps[FCurrentMap].Picture.get() : nullptr;
+  if (!picture) return;
+  if (FInZoom) {
+    FSizeChanged = true;  // the zoom's target was made for the old size
+    return;
+  }
+  const TRectS& extent = FMaps[FCurrentMap].Extent;
+  const float centreLon = (FView.Left + FView.Right) / 2;
+  const float centreLat = (FView.Top + FView.Bottom) / 2;
+  if (!std::isfinite(centreLon) || !std::isfinite(centreLat)) return;
+  const TZoomTarget target = TargetOf(FCurrentMap, centreLon, centreLat, FLevel);
+  FShownRect = FZoomRect = target.Rect;
+  {
+    QPainter painter(&FBitmap);
+    picture->DrawStretched(painter, FShownRect, QRectF(0, 0, width(), height()),
+                           FStretchBltMode == kHalftone, kMarginColor);
+  }
+  FView = PictureToGeo(FShownRect, extent, picture->Width(), picture->Height());
+  ShowAllLocations(FShowLocationOptions ? kShowNames : 0);
+  update();
+}
+
+void TActiveMap2::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (width() > 0 && height() > 0) FollowSize();
 }
 
 float TActiveMap2::ConvertLL(std::string_view text) {
@@ -273,11 +335,40 @@ void TActiveMap2::mousePressEvent(QMouseEvent* event) {
 
 void TActiveMap2::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
+  if (FPressed && (event->buttons() & Qt::LeftButton)) {
+    if (!FDragging && (at - FPressAt).manhattanLength() >= QApplication::startDragDistance())
+      FDragging = true;
+    if (FDragging) {
+      DragTo(at.x(), at.y());
+      return;
+    }
+  }
   AMMouseMove(at.x(), at.y());
 }
 
-void TActiveMap2::mouseReleaseEvent(QMouseEvent*) {
+void TActiveMap2::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click = FPressed && !FDragging && event->button() == Qt::LeftButton;
+  const QPoint at = FPressAt;
+  if (event->button() == Qt::LeftButton) FPressed = FDragging = false;
   AMMouseUp();
+  if (click) ClickAt(Qt::LeftButton, at.x(), at.y());
+  const QPoint now = event->position().toPoint();
+  AMMouseMove(now.x(), now.y());  // the cursor after a drag
+}
+
+void TActiveMap2::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  if (FBusy || FInZoom) return;
+  FWheelAngle += event->angleDelta().y();
+  const QPoint at = event->position().toPoint();
+  // One zoom per notch (120); a touchpad's small steps add up to one.
+  if (FWheelAngle >= 120) {
+    FWheelAngle = 0;
+    ZoomInAt(at.x(), at.y());
+  } else if (FWheelAngle <= -120) {
+    FWheelAngle = 0;
+    ZoomOutAt(at.x(), at.y());
+  }
 }
 
 void TActiveMap2::hideEvent(QHideEvent*) {
@@ -313,12 +404,12 @@ void TActiveMap2::AMMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shif
     emit OnClickOnLocation(this, button, shift, X, Y);
     return;
   }
-  TFlagScope busy(FBusy);
   FScrollDX = FScrollDY = 0;
   FScrolling = false;
   const float centreLon = (FView.Left + FView.Right) / 2;
   const float centreLat = (FView.Top + FView.Bottom) / 2;
   if (FLevel > 0) {
+    TFlagScope busy(FBusy);
     const TScrollStart start =
         ScrollStart(X, Y, width(), height(), FView, {FAtLeft, FAtRight, FAtTop, FAtBottom});
     if (start.What == TScrollStart::Stop) return;
@@ -330,6 +421,20 @@ void TActiveMap2::AMMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shif
       return;
     }
   }
+  if (button == Qt::LeftButton) {
+    // The left button acts on its release, unless the mouse drags the map first.
+    FPressed = true;
+    FDragging = false;
+    FPressAt = QPoint(X, Y);
+    FPressView = FView;
+    return;
+  }
+  ClickAt(button, X, Y);
+}
+
+void TActiveMap2::ClickAt(Qt::MouseButton button, int X, int Y) {
+  if (FBusy || FInZoom) return;
+  TFlagScope busy(FBusy);
   const TGeoPoint at = ClientToGeo(FView, width(), height(), X, Y);
   const bool zoomIn = button == Qt::LeftButton && FZoomState == zsZoomIn;
   const bool zoomOut =
@@ -398,6 +503,75 @@ bool TActiveMap2::LoadPicture(int map) {
 
 void TActiveMap2::AMMouseUp() {
   FScrolling = false;
+}
+
+void TActiveMap2::DragTo(int X, int Y) {
+  if (FBusy || FInZoom) return;
+  TFlagScope busy(FBusy);
+  // The point pressed follows the mouse: the view moves by the mouse's way
+  // since the press, in the press's view (events dropped meanwhile do not matter).
+  const float lonPerPixel = FPressView.Width() / float(width());
+  const float latPerPixel = FPressView.Height() / float(height());
+  const float centreLon =
+      (FPressView.Left + FPressView.Right) / 2 - float(X - FPressAt.x()) * lonPerPixel;
+  const float centreLat =
+      (FPressView.Top + FPressView.Bottom) / 2 - float(Y - FPressAt.y()) * latPerPixel;
+  setCursor(Qt::ClosedHandCursor);
+  ZoomIt(FCurrentMap, FLevel, FLevel, centreLon, centreLat, 1);
+}
+
+void TActiveMap2::ZoomAbout(int toLevel, int X, int Y) {
+  const TMapPicture* picture = FMaps[FCurrentMap].Picture.get();
+  if (!picture) return;
+  const TRectS& extent = FMaps[FCurrentMap].Extent;
+  const TGeoPoint at = ClientToGeo(FView, width(), height(), X, Y);
+  // The geographic size of a client pixel at the new level.
+  const int h = LevelHalfWidth(toLevel, LevelWidth());
+  const float shownWidth = float(2 * h), shownHeight = std::trunc(float(2 * h) * FRatio);
+  const float lonPerPixel = shownWidth / float(picture->Width()) * extent.Width() / float(width());
+  const float latPerPixel =
+      shownHeight / float(picture->Height()) * extent.Height() / float(height());
+  const float centreLon = at.Longitude - (float(X) - float(width()) / 2) * lonPerPixel;
+  const float centreLat = at.Latitude - (float(Y) - float(height()) / 2) * latPerPixel;
+  ZoomIt(FCurrentMap, FLevel, toLevel, centreLon, centreLat, FZoomSteps);
+}
+
+void TActiveMap2::ZoomInAt(int X, int Y) {
+  if (FBusy || FInZoom) return;
+  if (FLevel < 2) {
+    TFlagScope busy(FBusy);
+    ZoomAbout(FLevel + 1, X, Y);
+    return;
+  }
+  // From level 2 of the world into the regional picture under the point, as a click does.
+  ClickAt(Qt::LeftButton, X, Y);
+}
+
+void TActiveMap2::ZoomOutAt(int X, int Y) {
+  if (FBusy || FInZoom) return;
+  if (FLevel > 0) {
+    TFlagScope busy(FBusy);
+    ZoomAbout(FLevel - 1, X, Y);
+    return;
+  }
+  ClickAt(Qt::RightButton, X, Y);
+}
+
+bool TActiveMap2::LocationInView(const TLocation& location) const {
+  const TPoint at = GeoToClient(FView, width(), height(), location.Longitude, location.Latitude);
+  return at.X >= 0 && at.Y >= 0 && at.X < width() && at.Y < height();
+}
+
+void TActiveMap2::RevealLocation(const TLocation& location) {
+  if (FBusy || FInZoom || LocationInView(location)) return;
+  if (!std::isfinite(location.Longitude) || !std::isfinite(location.Latitude)) return;
+  TFlagScope busy(FBusy);
+  if (FCurrentMap != 0 &&
+      !ExtentContains(FMaps[FCurrentMap].Extent, location.Longitude, location.Latitude)) {
+    SwitchMap(0, location.Longitude, location.Latitude);
+    return;
+  }
+  ZoomIt(FCurrentMap, FLevel, FLevel, location.Longitude, location.Latitude, FZoomSteps);
 }
 
 void TActiveMap2::AMScrollTimer() {

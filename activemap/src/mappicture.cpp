@@ -14,6 +14,15 @@ constexpr int kSmallestLevelWidth = 256;
 }  // namespace
 
 std::unique_ptr<TMapPicture> TMapPicture::Load(const QString& fileName) {
+  if (fileName.endsWith(QLatin1String(".jpg"))) {
+    const QString doubled = fileName.chopped(4) + QLatin1String("@2x.jpg");
+    const QSize size = QImageReader(fileName, "jpeg").size();
+    QImageReader reader(doubled, "jpeg");
+    if (size.isValid() && reader.size() == size * 2) {
+      QImage picture = reader.read();
+      if (!picture.isNull()) return std::make_unique<TMapPicture>(std::move(picture), 2);
+    }
+  }
   QImageReader reader(fileName, "jpeg");
   QImage picture = reader.read();
   if (picture.isNull())
@@ -22,7 +31,7 @@ std::unique_ptr<TMapPicture> TMapPicture::Load(const QString& fileName) {
   return std::make_unique<TMapPicture>(std::move(picture));
 }
 
-TMapPicture::TMapPicture(QImage picture) {
+TMapPicture::TMapPicture(QImage picture, int scale) : Scale(scale < 1 ? 1 : scale) {
   Levels.push_back(picture.convertToFormat(QImage::Format_RGB32));
   while (Levels.back().width() / 2 >= kSmallestLevelWidth && Levels.back().height() >= 2) {
     const QImage& last = Levels.back();

@@ -16,12 +16,18 @@ namespace kt::activemap {
 
 class TMapPicture {
  public:
-  // Reads a JPEG file; throws EMapPictureError when it is missing or unreadable.
+  // Reads a JPEG file; throws EMapPictureError when it is missing or
+  // unreadable. Where "NAME@2x.jpg" lies beside "NAME.jpg" with exactly twice
+  // its pixels each way, that one is read instead: the picture keeps the
+  // first one's size (its pixels are what the geometry counts) and draws
+  // from twice as many.
   static std::unique_ptr<TMapPicture> Load(const QString& fileName);
-  explicit TMapPicture(QImage picture);
+  // `scale` image pixels make one picture pixel each way.
+  explicit TMapPicture(QImage picture, int scale = 1);
 
-  int Width() const { return Levels.front().width(); }
-  int Height() const { return Levels.front().height(); }
+  int Width() const { return Levels.front().width() / Scale; }
+  int Height() const { return Levels.front().height() / Scale; }
+  int PixelScale() const { return Scale; }
   const QImage& Image() const { return Levels.front(); }
 
   // Copies picture rectangle `shown` stretched over `target`; what lies
@@ -32,6 +38,7 @@ class TMapPicture {
 
  private:
   std::vector<QImage> Levels;  // full size, then each half the previous
+  int Scale = 1;
 };
 
 }  // namespace kt::activemap

@@ -153,6 +153,111 @@ TEST_F(MapTest, SwitchesFromTheWorldToEuropeWithAPanAndBack) {
   EXPECT_TRUE(messages.empty());
 }
 
+class MapWheelTest : public MapTest {
+ protected:
+  void Wheel(QPoint at, int angle) {
+    QWheelEvent event(QPointF(at), QPointF(map.mapToGlobal(at)), QPoint(), QPoint(0, angle),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&map, &event);
+  }
+  void Drag(QPoint from, QPoint to) {
+    Press(from);
+    const QPoint way = to - from;
+    for (int i = 1; i <= 4; ++i)
+      Send(QEvent::MouseMove, from + way * i / 4, Qt::NoButton, Qt::LeftButton);
+    Release(to);
+  }
+  // How far (the larger of the two directions) a geographic point is drawn from `at`.
+  int Off(float longitude, float latitude, QPoint at) const {
+    const QPoint d = PixelOf(longitude, latitude) - at;
+    return std::max(std::abs(d.x()), std::abs(d.y()));
+  }
+};
+
+TEST_F(MapWheelTest, WheelZoomsInAndOutAboutThePointer) {
+  // Nairobi, away from the centre and from the picture's edges at every
+  // level: it stays under the pointer through each notch, within the
+  // truncations to whole pixels (a picture pixel is two screen pixels at
+  // level 2; the view's edge and the marker's pixel are each truncated).
+  constexpr float kNairobiLon = 36.82f, kNairobiLat = -1.29f;
+  const QPoint pointer = PixelOf(kNairobiLon, kNairobiLat);
+  ASSERT_GT((pointer - QPoint(380, 197)).manhattanLength(), 100);
+  FrameRecorder recorder(map);
+  Wheel(pointer, 120);
+  EXPECT_EQ(map.Level(), 1);
+  EXPECT_EQ(recorder.frames.size(), 39u);  // the designed animation
+  EXPECT_LE(Off(kNairobiLon, kNairobiLat, pointer), 2);
+  Wheel(pointer, 60);  // half a notch does nothing yet
+  EXPECT_EQ(map.Level(), 1);
+  Wheel(pointer, 60);
+  EXPECT_EQ(map.Level(), 2);
+  EXPECT_LE(Off(kNairobiLon, kNairobiLat, pointer), 3);
+  Wheel(pointer, -120);
+  EXPECT_EQ(map.Level(), 1);
+  EXPECT_LE(Off(kNairobiLon, kNairobiLat, pointer), 2);
+  Wheel(pointer, -120);
+  EXPECT_EQ(map.Level(), 0);
+
+  // At level 2 of the world the wheel goes into the regional picture, as a click does.
+  for (int i = 0; i < 3; ++i) Wheel(PixelOf(kParisLon, kParisLat), 120);
+  EXPECT_EQ(map.CurrentMap(), 2);
+  EXPECT_EQ(map.Level(), 1);
+  EXPECT_TRUE(ViewHolds(kParisLon, kParisLat));
+  // And out again to the world, where it stops at level 0.
+  Wheel(PixelOf(kParisLon, kParisLat), -120);
+  ASSERT_EQ(map.Level(), 0);
+  Wheel(PixelOf(kParisLon, kParisLat), -120);
+  EXPECT_EQ(map.CurrentMap(), 0);
+  EXPECT_EQ(map.Level(), 1);
+  Wheel({380, 200}, -120);
+  Wheel({380, 200}, -120);
+  EXPECT_EQ(map.Level(), 0);
+  EXPECT_EQ(map.CurrentMap(), 0);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MapWheelTest, DragPansARegionalMapAndAClickStillZooms) {
+  for (int i = 0; i < 3; ++i) Click(PixelOf(kParisLon, kParisLat));
+  ASSERT_EQ(map.CurrentMap(), 2);
+  ASSERT_EQ(map.Level(), 1);
+  // The press's point follows the mouse; the release does not zoom.
+  const QPoint from = PixelOf(kParisLon, kParisLat);
+  const QPoint to = from + QPoint(-150, 60);
+  Drag(from, to);
+  EXPECT_EQ(map.Level(), 1);
+  EXPECT_EQ(map.CurrentMap(), 2);
+  EXPECT_LE(Off(kParisLon, kParisLat, to), 2);
+  // A press and release without moving is the designed click.
+  Click(PixelOf(kParisLon, kParisLat));
+  EXPECT_EQ(map.Level(), 2);
+  // At an edge of the picture the drag goes no further.
+  Drag({380, 200}, {700, 200});
+  Drag({380, 200}, {700, 200});
+  Drag({380, 200}, {700, 200});
+  EXPECT_TRUE(map.AtLeft());
+  EXPECT_EQ(map.ShownRect().Left, 0);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MapWheelTest, RevealLocationBringsAMarkerIntoView) {
+  TLocation* boston = map.AddLocation("boston", 42.36f, -71.06f, 4, nullptr);
+  for (int i = 0; i < 3; ++i) Click(PixelOf(kParisLon, kParisLat));
+  ASSERT_EQ(map.CurrentMap(), 2);
+  EXPECT_FALSE(map.LocationInView(*boston));
+  map.RevealLocation(*boston);
+  EXPECT_EQ(map.CurrentMap(), 0);
+  EXPECT_TRUE(map.LocationInView(*boston));
+  // At level 2 of the world, out of view: an animated move at that level.
+  Wheel(PixelOf(-71.06f, 42.36f), 120);
+  ASSERT_EQ(map.Level(), 2);
+  TLocation* sydney = map.AddLocation("sydney", -33.87f, 151.21f, 4, nullptr);
+  ASSERT_FALSE(map.LocationInView(*sydney));
+  map.RevealLocation(*sydney);
+  EXPECT_EQ(map.Level(), 2);
+  EXPECT_TRUE(map.LocationInView(*sydney));
+  EXPECT_FALSE(map.LocationInView(*boston));
+}
+
 TEST_F(MapTest, ClickDuringAnAnimationDoesNotStartASecondOne) {
   // The posted press arrives while the zoom lets events through.
   const QPoint at = PixelOf(kParisLon, kParisLat);

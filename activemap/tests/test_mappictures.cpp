@@ -3,10 +3,12 @@
 // and screenshots of the map with markers.
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <cmath>
 
 #include "kintrail/testing/screenshot.h"
+#include "mappicture.h"
 #include "maptesting.h"
 
 using namespace activemap_testing;
@@ -90,6 +92,118 @@ TEST(MapPictures, ShorelinesLieWhereTheExtentsPutThemWithinTwoPixels) {
     }
     EXPECT_GE(checked, 4) << name.toStdString();
   }
+}
+
+// Where the shore lies on the rendered map: walking from `from` (device
+// pixels of the map's image) one pixel at a time in (dx, dy) to open water,
+// `scale` image pixels for each picture pixel (lines and rivers are that much
+// wider). Returns the shore's coordinate along the walk, or -1 when no water comes.
+double ShoreOnMap(const QImage& image, QPoint from, int dx, int dy, double scale) {
+  const int run = std::max(3, int(std::ceil(3 * scale)));
+  const int lookBack = std::max(4, int(std::ceil(4 * scale)));
+  const auto at = [&](int i) { return image.pixelColor(from.x() + dx * i, from.y() + dy * i); };
+  const auto inside = [&](int i) { return image.rect().contains(from + QPoint(dx * i, dy * i)); };
+  const auto sea = [&](int i) {
+    for (int k = 0; k < run; ++k)
+      if (!inside(i + k) || !LooksLikeSea(at(i + k))) return false;
+    return true;
+  };
+  int steps = 0;
+  while (steps < 800 && inside(steps + run) && !sea(steps)) ++steps;
+  if (!sea(steps)) return -1;
+  int line = steps;
+  for (int i = std::max(0, steps - lookBack); i < steps; ++i)
+    if (Lightness(at(i)) < Lightness(at(line))) line = i;
+  return (dx != 0 ? from.x() + dx * line : from.y() + dy * line) + 0.5;
+}
+
+// The control takes the size its window gives it; a level then shows the
+// same part of the picture, scaled: the shore GSHHG puts near a town stays
+// where the projection of the view puts it, at every level and size.
+TEST_F(MapTest, ResizedMapKeepsTheShoreOnItsPixelAtEveryLevel) {
+  std::vector<Crossing> towns;
+  for (const Crossing& c : ReadCrossings())
+    if (c.picture == "WORLD" || c.picture == "EUROPE") towns.push_back(c);
+  ASSERT_GE(towns.size(), 10u);
+  const QSize sizes[] = {{1280, 640}, {1000, 700}, {520, 300}, {480, 420}, {760, 395}};
+  int checked = 0;
+  for (const Crossing& town : towns) {
+    const int slot = town.picture == "WORLD" ? 0 : 2;
+    for (int level = 0; level <= 2; ++level) {
+      map.resize(760, 395);
+      if (map.CurrentMap() != slot) {
+        // Into Europe by the designed clicks, or back to the world.
+        while (map.CurrentMap() != 0) Click({380, 200}, Qt::RightButton);
+        for (int i = 0; slot == 2 && map.CurrentMap() != 2 && i < 4; ++i)
+          Click(PixelOf(float(town.longitude), float(town.latitude)));
+        ASSERT_EQ(map.CurrentMap(), slot) << town.place.toStdString();
+      }
+      map.ZoomIt(slot, map.Level(), level, float(town.longitude), float(town.latitude), 1);
+      ASSERT_EQ(map.Level(), level);
+      for (const QSize size : sizes) {
+        map.resize(size);
+        ASSERT_EQ(map.size(), size);
+        const std::string where = town.place.toStdString() + " level " + std::to_string(level) +
+                                  " " + std::to_string(size.width()) + "x" +
+                                  std::to_string(size.height());
+        // A level shows at most what the design's 760 x 395 showed in each
+        // direction, and just that in one of them (within the halving of
+        // whole pixels from level to level).
+        const int designWidth = 1520 >> level, designHeight = 790 >> level;
+        EXPECT_LE(map.ShownRect().Width(), designWidth) << where;
+        EXPECT_LE(map.ShownRect().Height(), designHeight + 2) << where;
+        EXPECT_TRUE(map.ShownRect().Width() == designWidth ||
+                    std::abs(map.ShownRect().Height() - designHeight) <= 2)
+            << where << ": " << map.ShownRect().Width() << "x" << map.ShownRect().Height();
+        const QPoint town0 = PixelOf(float(town.longitude), float(town.latitude));
+        if (!QRect(QPoint(8, 8), size - QSize(16, 16)).contains(town0)) continue;  // by an edge
+        const int dx = town.direction == "E" ? 1 : town.direction == "W" ? -1 : 0;
+        const int dy = town.direction == "S" ? 1 : town.direction == "N" ? -1 : 0;
+        // Client pixels per picture pixel: the coast's line is that much wider.
+        const double scale = double(size.width()) / map.ShownRect().Width();
+        const double found = ShoreOnMap(map.Bitmap(), town0, dx, dy, scale);
+        if (found < 0) continue;  // the sea lies outside the view
+        const QPoint crossing =
+            PixelOf(float(town.crossingLongitude), float(town.crossingLatitude));
+        const double expected = (dx != 0 ? crossing.x() : crossing.y()) + 0.5;
+        // Within 2 pixels of the screen, or of the picture where it is magnified
+        // (the pictures themselves hold the shore within 2 of their pixels).
+        EXPECT_LE(std::abs(found - expected), 2.0 * std::max(1.0, scale))
+            << where << ": shore at " << found << ", GSHHG at " << expected;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GE(checked, 60);
+  EXPECT_TRUE(messages.empty());
+}
+
+// The regional pictures come with twice their pixels each way; the control
+// draws from those, keeping the first ones' size for its geometry, and
+// leaves a doubled picture of another size alone.
+TEST(MapPictures, RegionalPicturesAreDrawnFromTheirDoubles) {
+  for (const auto& standard : TActiveMap2::kStandardMaps) {
+    const QString path = PicturesFolder() + standard.FileName;
+    const QImage one(path);
+    const QImage two(path.chopped(4) + "@2x.jpg");
+    const bool world = standard.FileName == std::string("images/WORLD.jpg");
+    const auto picture = kt::activemap::TMapPicture::Load(path);
+    EXPECT_EQ(picture->Width(), one.width()) << standard.FileName;
+    EXPECT_EQ(picture->Height(), one.height()) << standard.FileName;
+    if (world) {
+      EXPECT_TRUE(two.isNull());
+      EXPECT_EQ(picture->PixelScale(), 1);
+      continue;
+    }
+    EXPECT_EQ(two.size(), one.size() * 2) << standard.FileName;
+    EXPECT_EQ(picture->PixelScale(), 2) << standard.FileName;
+  }
+  QTemporaryDir folder;
+  ASSERT_TRUE(QFile::copy(PicturesFolder() + "images/WORLD.jpg", folder.filePath("MAP.jpg")));
+  ASSERT_TRUE(QFile::copy(PicturesFolder() + "images/EUROPE.jpg", folder.filePath("MAP@2x.jpg")));
+  const auto picture = kt::activemap::TMapPicture::Load(folder.filePath("MAP.jpg"));
+  EXPECT_EQ(picture->PixelScale(), 1);
+  EXPECT_EQ(picture->Width(), 1520);
 }
 
 TEST(MapPictures, SizesKeepTheExtentsAspect) {

@@ -52,7 +52,80 @@ QIcon GlyphIcon(const std::function<void(QPainter&)>& draw) {
   return QIcon(pixmap);
 }
 
+const QColor Ink(0x42, 0x42, 0x42);
+const QColor Glass(0xE3, 0xF2, 0xFD);
+const QColor Arrow(0x15, 0x65, 0xC0);
+
+// A magnifier on a 32-unit square, with a plus, a minus or nothing in its lens.
+void DrawMagnifier(QPainter& p, int sign) {
+  p.setPen(QPen(Ink, 3, Qt::SolidLine, Qt::RoundCap));
+  p.setBrush(Glass);
+  p.drawEllipse(QRectF(4, 4, 17, 17));
+  p.drawLine(QPointF(19, 19), QPointF(28, 28));
+  p.setPen(QPen(Ink, 2.5, Qt::SolidLine, Qt::RoundCap));
+  if (sign != 0) p.drawLine(QPointF(8.5, 12.5), QPointF(16.5, 12.5));
+  if (sign > 0) p.drawLine(QPointF(12.5, 8.5), QPointF(12.5, 16.5));
+}
+
+// A filled triangle pointing left (-1) or right (1).
+void DrawArrow(QPainter& p, int direction) {
+  p.setPen(QPen(Arrow.darker(130), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Arrow);
+  const double tip = direction < 0 ? 7 : 25, back = direction < 0 ? 23 : 9;
+  const QPointF points[] = {{tip, 16}, {back, 6}, {back, 26}};
+  p.drawPolygon(points, 3);
+}
+
 }  // namespace
+
+QIcon ToolIcon(TTool tool) {
+  const std::function<void(QPainter&)> draw = [tool](QPainter& p) {
+    switch (tool) {
+      case TTool::ZoomIn:
+        DrawMagnifier(p, 1);
+        break;
+      case TTool::ZoomOut:
+        DrawMagnifier(p, -1);
+        break;
+      case TTool::Search:
+        DrawMagnifier(p, 0);
+        break;
+      case TTool::Previous:
+        DrawArrow(p, -1);
+        break;
+      case TTool::Next:
+        DrawArrow(p, 1);
+        break;
+      case TTool::View:  // a list with a pointer
+        p.setPen(QPen(Ink, 2));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4, 5, 24, 22));
+        for (double y = 11; y <= 23; y += 4) p.drawLine(QPointF(8, y), QPointF(24, y));
+        break;
+      case TTool::Help:  // a question mark in a round
+        p.setPen(QPen(Arrow, 2));
+        p.setBrush(Glass);
+        p.drawEllipse(QRectF(3, 3, 26, 26));
+        QFont font("Sans Serif");
+        font.setPixelSize(20);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(QRectF(3, 3, 26, 26), Qt::AlignCenter, "?");
+        break;
+    }
+  };
+  QIcon icon;
+  for (const int scale : {1, 2}) {
+    QPixmap pixmap = Canvas(32 * scale, 32 * scale);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
+    draw(p);
+    p.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
+}
 
 QPixmap Logo(int width, int height) {
   QPixmap pixmap = Canvas(width, height);

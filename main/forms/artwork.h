@@ -15,4 +15,8 @@ QPixmap ApplicationIcon(int size = 64);
 // Index: 0 news, 1 world search, 2 advanced search, 3 shared gedcoms,
 // 4 online, 5 offline, 6 requests.
 std::vector<QIcon> ImageList();
+
+// Pictures of the tool and paging buttons, drawn at 1× and 2×.
+enum class TTool { ZoomIn, ZoomOut, Previous, Next, Search, View, Help };
+QIcon ToolIcon(TTool tool);
 }  // namespace artwork

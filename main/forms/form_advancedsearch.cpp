@@ -1,6 +1,7 @@
 #include "forms/form_advancedsearch.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include "core/transport/connectedwebclient.h"
 #include "core/transport/webclientfactory.h"
 #include "forms/actionbutton.h"
+#include "forms/artwork.h"
 #include "forms/errordisplay.h"
 #include "forms/form_webprogress.h"
 #include "forms/messageboxes.h"
@@ -33,9 +35,11 @@ int EditNumber(const QLineEdit* edit, int def) {
   return TryParseInt(edit->text().toStdString(), value) ? value : def;
 }
 
-QLabel* Caption(QWidget* parent, const char* name, const char* text) {
+// A label whose underlined letter (Alt and the letter) goes to `buddy`.
+QLabel* Caption(QWidget* parent, const char* name, const char* text, QWidget* buddy) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
+  label->setBuddy(buddy);
   return label;
 }
 
@@ -52,13 +56,13 @@ TFormAdvancedSearch::TFormAdvancedSearch(QWidget* parent)
   setObjectName("FormAdvancedSearch");
   setWindowTitle("Advanced search");
 
-  ActionSearch = new QAction("Search", this);
+  ActionSearch = new QAction(artwork::ToolIcon(artwork::TTool::Search), "&Search", this);
   ActionSearch->setObjectName("ActionSearch");
-  ActionPrevious = new QAction("< Previous", this);
+  ActionPrevious = new QAction(artwork::ToolIcon(artwork::TTool::Previous), "< &Previous", this);
   ActionPrevious->setObjectName("ActionPrevious");
-  ActionNext = new QAction("Next >", this);
+  ActionNext = new QAction(artwork::ToolIcon(artwork::TTool::Next), "Nex&t >", this);
   ActionNext->setObjectName("ActionNext");
-  ActionView = new QAction("View...", this);
+  ActionView = new QAction(artwork::ToolIcon(artwork::TTool::View), "&View...", this);
   ActionView->setObjectName("ActionView");
   connect(ActionSearch, &QAction::triggered, this,
           [this] { Guarded([this] { ActionSearchExecute(); }); });
@@ -86,17 +90,24 @@ TFormAdvancedSearch::TFormAdvancedSearch(QWidget* parent)
   EditNbIndividuals = Edit(Panel1, "EditNbIndividuals");
   EditLocationContains = Edit(Panel1, "EditLocationContains");
   for (QLineEdit* year : {EditMinYear, EditMaxYear, EditNbIndividuals}) year->setMaximumWidth(80);
-  grid->addWidget(Caption(Panel1, "Label1", "Last name :"), 0, 0);
+  // The last name is required: its label is bold and its edit says so.
+  QLabel* required = Caption(Panel1, "Label1", "&Last name :", EditLastName);
+  QFont bold = required->font();
+  bold.setBold(true);
+  required->setFont(bold);
+  EditLastName->setPlaceholderText("required");
+  EditLastName->setToolTip("Required: the last name searched");
+  grid->addWidget(required, 0, 0);
   grid->addWidget(EditLastName, 0, 1);
-  grid->addWidget(Caption(Panel1, "Label2", "First name contains :"), 1, 0);
+  grid->addWidget(Caption(Panel1, "Label2", "First name &contains :", EditFirstNameContains), 1, 0);
   grid->addWidget(EditFirstNameContains, 1, 1);
-  grid->addWidget(Caption(Panel1, "Label6", "Location contains :"), 2, 0);
+  grid->addWidget(Caption(Panel1, "Label6", "Locat&ion contains :", EditLocationContains), 2, 0);
   grid->addWidget(EditLocationContains, 2, 1);
-  grid->addWidget(Caption(Panel1, "Label3", "Min year :"), 0, 2);
+  grid->addWidget(Caption(Panel1, "Label3", "Min &year :", EditMinYear), 0, 2);
   grid->addWidget(EditMinYear, 0, 3);
-  grid->addWidget(Caption(Panel1, "Label4", "Max year :"), 1, 2);
+  grid->addWidget(Caption(Panel1, "Label4", "Ma&x year :", EditMaxYear), 1, 2);
   grid->addWidget(EditMaxYear, 1, 3);
-  grid->addWidget(Caption(Panel1, "Label5", "Minimal number of\nindividuals :"), 2, 2);
+  grid->addWidget(Caption(Panel1, "Label5", "Mini&mal number of\nindividuals :", EditNbIndividuals), 2, 2);
   grid->addWidget(EditNbIndividuals, 2, 3);
   ButtonSearch = new QPushButton(Panel1);
   ButtonSearch->setObjectName("ButtonSearch");
@@ -123,7 +134,8 @@ TFormAdvancedSearch::TFormAdvancedSearch(QWidget* parent)
 
   ToolBar = new QToolBar(this);
   ToolBar->setObjectName("ToolBar");
-  ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  ToolBar->setIconSize(QSize(16, 16));
   ToolBar->addAction(ActionPrevious);
   LabelPages = new QLabel("Page 0/0", ToolBar);
   LabelPages->setObjectName("LabelPages");
@@ -162,6 +174,12 @@ TFormAdvancedSearch::TFormAdvancedSearch(QWidget* parent)
 
 TFormAdvancedSearch::~TFormAdvancedSearch() = default;
 
+void TFormAdvancedSearch::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Typing goes to the last name when the page comes up.
+  if (!isAncestorOf(QApplication::focusWidget())) EditLastName->setFocus();
+}
+
 bool TFormAdvancedSearch::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -176,6 +194,10 @@ bool TFormAdvancedSearch::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormAdvancedSearch::ActionSearchExecute() {
   if (EditLastName->text().isEmpty()) {
+    // Nothing is sent; the places of an earlier search go with the warning,
+    // so that no list stands beside criteria it does not answer.
+    ListViewResults->clear();
+    EditLastName->setFocus();
     ShowWarningMessage(513);
     return;
   }

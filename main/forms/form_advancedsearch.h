@@ -54,6 +54,7 @@ class TFormAdvancedSearch : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;  // EditKeyDown
+  void showEvent(QShowEvent* event) override;
 
  private:
   void RunSearch();

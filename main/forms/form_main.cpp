@@ -81,27 +81,32 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
 
-  ActionQuit = MakeAction("ActionQuit", "Quit", &TFormMain::ActionQuitExecute);
+  ActionQuit = MakeAction("ActionQuit", "&Quit", &TFormMain::ActionQuitExecute);
   ActionQuit->setShortcut(QKeySequence("Ctrl+Q"));
   ActionQuit->setShortcutContext(Qt::ApplicationShortcut);
   addAction(ActionQuit);
-  ActionConnect = MakeAction("ActionConnect", "Connect...", &TFormMain::ActionConnectExecute);
+  ActionConnect = MakeAction("ActionConnect", "&Connect...", &TFormMain::ActionConnectExecute);
   ActionDisconnect =
-      MakeAction("ActionDisconnect", "Disconnect", &TFormMain::ActionDisconnectExecute);
+      MakeAction("ActionDisconnect", "&Disconnect", &TFormMain::ActionDisconnectExecute);
   ActionDisconnect->setEnabled(false);
-  ActionConfig = MakeAction("ActionConfig", "Configuration", &TFormMain::ActionConfigExecute);
-  ActionRestore = MakeAction("ActionRestore", "Restore", &TFormMain::ActionRestoreExecute);
-  ActionAbout = MakeAction("ActionAbout", "About", &TFormMain::ActionAboutExecute);
+  ActionConfig = MakeAction("ActionConfig", "&Configuration", &TFormMain::ActionConfigExecute);
+  ActionRestore = MakeAction("ActionRestore", "&Restore", &TFormMain::ActionRestoreExecute);
+  ActionAbout = MakeAction("ActionAbout", "&About", &TFormMain::ActionAboutExecute);
   ActionWebWhatsNew =
-      MakeAction("ActionWebWhatsNew", "What's new?", &TFormMain::ActionWebWhatsNewExecute);
-  ActionWebHelp = MakeAction("ActionWebHelp", "Web Help", &TFormMain::ActionWebHelpExecute);
+      MakeAction("ActionWebWhatsNew", "&What's new?", &TFormMain::ActionWebWhatsNewExecute);
+  ActionWebHelp = MakeAction("ActionWebHelp", "Web &Help", &TFormMain::ActionWebHelpExecute);
   ActionWebSupport =
-      MakeAction("ActionWebSupport", "Web Support", &TFormMain::ActionWebSupportExecute);
-  ActionLaunchViewer = MakeAction("ActionLaunchViewer", "Launch gedcom viewer",
+      MakeAction("ActionWebSupport", "Web &Support", &TFormMain::ActionWebSupportExecute);
+  // F1 opens the help pages, as in any program.
+  ActionWebHelp->setShortcut(QKeySequence(QKeySequence::HelpContents));
+  ActionWebHelp->setShortcutContext(Qt::ApplicationShortcut);
+  ActionWebHelp->setIcon(artwork::ToolIcon(artwork::TTool::Help));
+  addAction(ActionWebHelp);
+  ActionLaunchViewer = MakeAction("ActionLaunchViewer", "&Launch gedcom viewer",
                                   &TFormMain::ActionLaunchViewerExecute);
 
   menuBar()->setObjectName("MainMenu");
-  MenuFile = menuBar()->addMenu("File");
+  MenuFile = menuBar()->addMenu("&File");
   MenuFile->setObjectName("MenuFile");
   MenuFile->addAction(ActionConnect);
   MenuFile->addAction(ActionDisconnect);
@@ -109,10 +114,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   MenuFile->addAction(ActionLaunchViewer);
   MenuFile->addSeparator();
   MenuFile->addAction(ActionQuit);
-  MenuOptions = menuBar()->addMenu("Options");
+  MenuOptions = menuBar()->addMenu("&Options");
   MenuOptions->setObjectName("MenuOptions");
   MenuOptions->addAction(ActionConfig);
-  MenuHelp = menuBar()->addMenu("?");
+  MenuHelp = menuBar()->addMenu("&?");
   MenuHelp->setObjectName("MenuHelp");
   MenuHelp->addAction(ActionWebWhatsNew);
   MenuHelp->addAction(ActionWebHelp);
@@ -129,22 +134,34 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   SpeedButtons = new QButtonGroup(this);
   SpeedButtons->setExclusive(true);
   SpeedButtonNews =
-      MakeSpeedButton("SpeedButtonNews", "News", 0, [] { return static_cast<QWidget*>(FormNews); });
+      MakeSpeedButton("SpeedButtonNews", "&News", 0, [] { return static_cast<QWidget*>(FormNews); });
   ToolBar->addSeparator();
-  SpeedButtonWorldSearch = MakeSpeedButton("SpeedButtonWorldSearch", "World search", 1,
+  SpeedButtonWorldSearch = MakeSpeedButton("SpeedButtonWorldSearch", "&World search", 1,
                                            [] { return static_cast<QWidget*>(FormWorldSearch); });
   ToolBar->addSeparator();
   SpeedButtonAdvancedSearch =
-      MakeSpeedButton("SpeedButtonAdvancedSearch", "Advanced search", 2,
+      MakeSpeedButton("SpeedButtonAdvancedSearch", "A&dvanced search", 2,
                       [] { return static_cast<QWidget*>(FormAdvancedSearch); });
   ToolBar->addSeparator();
-  SpeedButtonSharedGedcoms = MakeSpeedButton("SpeedButtonSharedGedcoms", "Shared gedcoms", 3, [] {
+  SpeedButtonSharedGedcoms = MakeSpeedButton("SpeedButtonSharedGedcoms", "Shared &gedcoms", 3, [] {
     return static_cast<QWidget*>(FormSharedGedcoms);
   });
   ToolBar->addSeparator();
-  SpeedButtonRequests = MakeSpeedButton("SpeedButtonRequests", "Requests", 6,
+  SpeedButtonRequests = MakeSpeedButton("SpeedButtonRequests", "&Requests", 6,
                                         [] { return static_cast<QWidget*>(FormRequests); });
   SpeedButtonNews->setChecked(true);
+  // Ctrl+1, Ctrl+2 ... show the pages in the tool bar's order.
+  for (size_t i = 0; i < PageButtons_.size() && i < 9; ++i) {
+    QToolButton* button = PageButtons_[i].first;
+    auto* key = new QAction(this);
+    key->setObjectName(QString("ActionPage%1").arg(i + 1));
+    key->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + int(i))));
+    key->setShortcutContext(Qt::WindowShortcut);
+    connect(key, &QAction::triggered, button, &QToolButton::click);
+    addAction(key);
+    button->setToolTip(QString("%1 (%2)").arg(button->text().remove('&'),
+                                               key->shortcut().toString(QKeySequence::NativeText)));
+  }
 
   PageArea = new QStackedWidget(this);
   PageArea->setObjectName("PageArea");

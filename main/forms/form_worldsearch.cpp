@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
 #include <QHBoxLayout>
@@ -9,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
+#include <QToolTip>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <iostream>
@@ -19,13 +22,16 @@
 #include "core/base/veskmessage.h"
 #include "core/configuration/veskconfig.h"
 #include "core/configuration/veskglobals.h"
+#include "core/transport/account.h"
 #include "core/transport/connectedwebclient.h"
 #include "core/transport/webclientfactory.h"
 #include "forms/actionbutton.h"
+#include "forms/artwork.h"
 #include "forms/errordisplay.h"
 #include "forms/form_webprogress.h"
 #include "forms/messageboxes.h"
 #include "forms/modaldialog.h"
+#include "forms/resultlist.h"
 #include "forms/wizardworldsearch.h"
 #include "kintrail/activemap/activemap2.h"
 #include "kintrail/platform/folders.h"
@@ -44,6 +50,22 @@ struct TBlinkLook {
   uint32_t Color;
 };
 constexpr TBlinkLook BlinkLooks[3] = {{4, 0xFFFFFF}, {5, 0x007FFF}, {4, 0x0000FF}};
+// The user's own marker, at rest: green instead of white.
+constexpr uint32_t OwnColor = 0x00C800;
+
+// "1650–1700", with "?" for a year the server does not know.
+std::string YearsText(const TXMLRecord& row) {
+  return ShownYear(row.Field("minyear"), "0", 3600) + "\u2013" +
+         ShownYear(row.Field("maxyear"), "9999", 3601);
+}
+
+// The count a marker carries as its badge: none for a single individual.
+std::string CountBadge(const TXMLRecord& row) {
+  const std::string count = row.Field("lastnamecount");
+  int n = 0;
+  return TryParseInt(count, n) && n > 1 ? count : std::string();
+}
+
 
 }  // namespace
 
@@ -53,12 +75,17 @@ TFormWorldSearch::TFormWorldSearch(QWidget* parent)
   setWindowTitle("World search");
   CursorPosition = [] { return QCursor::pos(); };
 
-  ActionSearch = new QAction("Search", this);
+  ActionSearch = new QAction("&Search", this);
   ActionSearch->setObjectName("ActionSearch");
-  ActionZoomIn = new QAction("Zoom in", this);
+  ActionSearch->setIcon(artwork::ToolIcon(artwork::TTool::Search));
+  ActionZoomIn = new QAction(artwork::ToolIcon(artwork::TTool::ZoomIn), "&Zoom in", this);
   ActionZoomIn->setObjectName("ActionZoomIn");
-  ActionZoomOut = new QAction("Zoom out", this);
+  ActionZoomIn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Plus));
+  ActionZoomIn->setToolTip("Zoom in on the map's centre; a click on the map then zooms in");
+  ActionZoomOut = new QAction(artwork::ToolIcon(artwork::TTool::ZoomOut), "Zoom o&ut", this);
   ActionZoomOut->setObjectName("ActionZoomOut");
+  ActionZoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+  ActionZoomOut->setToolTip("Zoom out from the map's centre; a click on the map then zooms out");
   auto* group = new QActionGroup(this);
   for (QAction* zoom : {ActionZoomIn, ActionZoomOut}) {
     zoom->setCheckable(true);
@@ -67,8 +94,16 @@ TFormWorldSearch::TFormWorldSearch(QWidget* parent)
   ActionZoomIn->setChecked(true);
   connect(ActionSearch, &QAction::triggered, this,
           [this] { Guarded([this] { ActionSearchExecute(); }); });
-  connect(ActionZoomIn, &QAction::triggered, this, [this] { ActionZoomInExecute(); });
-  connect(ActionZoomOut, &QAction::triggered, this, [this] { ActionZoomOutExecute(); });
+  // Each button sets what a click on the map does, as designed, and zooms
+  // once about the map's centre at once.
+  connect(ActionZoomIn, &QAction::triggered, this, [this] {
+    ActionZoomInExecute();
+    if (FMapReady) ActiveMap2->ZoomInAt(ActiveMap2->width() / 2, ActiveMap2->height() / 2);
+  });
+  connect(ActionZoomOut, &QAction::triggered, this, [this] {
+    ActionZoomOutExecute();
+    if (FMapReady) ActiveMap2->ZoomOutAt(ActiveMap2->width() / 2, ActiveMap2->height() / 2);
+  });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -79,9 +114,10 @@ TFormWorldSearch::TFormWorldSearch(QWidget* parent)
   Panel1->setFixedHeight(40);
   auto* row = new QHBoxLayout(Panel1);
   row->setContentsMargins(8, 4, 8, 4);
-  auto caption = [this](const char* name, const char* text) {
+  auto caption = [this](const char* name, const char* text, QWidget* buddy) {
     auto* label = new QLabel(text, Panel1);
     label->setObjectName(name);
+    label->setBuddy(buddy);  // Alt and the underlined letter go to the edit
     return label;
   };
   EditName = new QLineEdit(Panel1);
@@ -96,13 +132,18 @@ TFormWorldSearch::TFormWorldSearch(QWidget* parent)
   ButtonSearch->setObjectName("ButtonSearch");
   BindButton(ButtonSearch, ActionSearch);
   ButtonSearch->setMinimumWidth(88);
-  row->addWidget(caption("Label1", "Last name :"));
+  QLabel* required = caption("Label1", "&Last name :", EditName);
+  QFont bold = required->font();
+  bold.setBold(true);
+  required->setFont(bold);
+  EditName->setPlaceholderText("required");
+  row->addWidget(required);
   row->addWidget(EditName, 1);
   row->addSpacing(12);
-  row->addWidget(caption("Label2", "Min year :"));
+  row->addWidget(caption("Label2", "Min &year :", EditMinYear));
   row->addWidget(EditMinYear);
   row->addSpacing(12);
-  row->addWidget(caption("Label3", "Max year :"));
+  row->addWidget(caption("Label3", "Ma&x year :", EditMaxYear));
   row->addWidget(EditMaxYear);
   row->addSpacing(12);
   CheckBoxVariants = new QCheckBox("Spelling variants", Panel1);
@@ -120,21 +161,40 @@ TFormWorldSearch::TFormWorldSearch(QWidget* parent)
 
   ToolBar = new QToolBar(this);
   ToolBar->setObjectName("ToolBar");
-  ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  ToolBar->setIconSize(QSize(20, 20));
   ToolBar->addAction(ActionZoomIn);
   ToolBar->addAction(ActionZoomOut);
   layout->addWidget(ToolBar);
 
-  PanelMap = new QWidget(this);
+  // The map fills what the window leaves it, the list of the genealogists beside it.
+  Splitter = new QSplitter(Qt::Horizontal, this);
+  Splitter->setObjectName("Splitter");
+  Splitter->setChildrenCollapsible(false);
+  PanelMap = new QWidget(Splitter);
   PanelMap->setObjectName("PanelMap");
+  auto* mapBox = new QVBoxLayout(PanelMap);
+  mapBox->setContentsMargins(4, 1, 2, 2);
   ActiveMap2 = new TActiveMap2(PanelMap);
+  mapBox->addWidget(ActiveMap2);
   ActiveMap2->setObjectName("ActiveMap2");
   ActiveMap2->SetSelectPrecision(2);
   ActiveMap2->SetStandardMaps(QString::fromStdString(kt::DeliveredFolder("images/WORLD.jpg")));
   ActiveMap2->SetStretchBltMode(TActiveMap2::kHalftone);
-  ActiveMap2->setGeometry(4, 1, 760, 395);
-  PanelMap->setMinimumSize(768, 397);
-  layout->addWidget(PanelMap, 1);
+  ListViewFound = new TResultList(
+      Splitter, "ListViewFound", {{"Genealogist", 70}, {"Town", 72}, {"Count", 44}, {"Years", 78}});
+  ListViewFound->setMinimumWidth(160);
+  Splitter->addWidget(PanelMap);
+  Splitter->addWidget(ListViewFound);
+  Splitter->setStretchFactor(0, 1);
+  Splitter->setStretchFactor(1, 0);
+  Splitter->setSizes({766, 268});
+  layout->addWidget(Splitter, 1);
+  connect(ListViewFound, &QTreeWidget::itemSelectionChanged, this,
+          [this] { Guarded([this] { ListViewFoundSelectItem(); }); });
+  connect(ListViewFound, &QTreeWidget::itemDoubleClicked, this,
+          [this] { Guarded([this] { ListViewFoundDblClick(); }); });
+  ActiveMap2->installEventFilter(this);  // the markers' tooltips
   connect(ActiveMap2, &TActiveMap2::OnClickOnLocation, this,
           [this](TActiveMap2*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
             Guarded([this, X, Y] { ActiveMap2ClickOnLocation(X, Y); });
@@ -164,10 +224,24 @@ void TFormWorldSearch::InitMap() {
 // events through, which must not happen while the program builds its windows.
 void TFormWorldSearch::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // Typing goes to the last name when the page comes up.
+  if (!isAncestorOf(QApplication::focusWidget())) EditName->setFocus();
   InitMap();
 }
 
 bool TFormWorldSearch::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ActiveMap2) {
+    if (event->type() == QEvent::ToolTip) {
+      auto* help = static_cast<QHelpEvent*>(event);
+      const QString tip = MarkerTip(help->pos().x(), help->pos().y());
+      if (tip.isEmpty())
+        QToolTip::hideText();
+      else
+        QToolTip::showText(help->globalPos(), tip, ActiveMap2);
+      return true;
+    }
+    return QWidget::eventFilter(watched, event);
+  }
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -179,9 +253,14 @@ bool TFormWorldSearch::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormWorldSearch::RemoveMarkers() {
-  // The blinking marker goes with the others.
+  // The blinking marker goes with the others, and the list that names them.
   FBlinkLocation = nullptr;
+  FListLocation = nullptr;
   FBlinkState = 0;
+  {
+    const QSignalBlocker quiet(ListViewFound);
+    ListViewFound->clear();
+  }
   ActiveMap2->RemoveAllLocations();
 }
 
@@ -245,8 +324,12 @@ void TFormWorldSearch::ActionSearchExecute() {
         continue;
       }
       // The marker carries its row (read only, never through the map).
-      ActiveMap2->AddLocation(row.Field("login"), latitude, longitude, 4,
-                              const_cast<TXMLRecord*>(&row));
+      TLocation* marker = ActiveMap2->AddLocation(row.Field("login"), latitude, longitude, 4,
+                                                  const_cast<TXMLRecord*>(&row));
+      marker->Badge = CountBadge(row);
+      ApplyBlinkState(*marker, 0);
+      ListViewFound->AddRow(row, {row.Field("login"), row.Field("town"),
+                                  row.Field("lastnamecount"), YearsText(row)});
     }
     if (rows.Count() == 0) ShowWarningMessage(2562);
     RedrawMap();
@@ -271,11 +354,70 @@ void TFormWorldSearch::ActionZoomOutExecute() {
 void TFormWorldSearch::ApplyBlinkState(TLocation& location, uint8_t state) {
   location.Size = BlinkLooks[state].Size;
   location.Color = BlinkLooks[state].Color;
+  if (state == 0 && location.Data && IsOwnRow(*static_cast<const TXMLRecord*>(location.Data)))
+    location.Color = OwnColor;
+}
+
+bool TFormWorldSearch::IsOwnRow(const TXMLRecord& row) {
+  const TWebClientFactory* factory = Globals().WebClientFactory.get();
+  if (!factory || !factory->Account || factory->Account->Login.empty()) return false;
+  return QString::fromStdString(row.Field("login"))
+             .compare(QString::fromStdString(factory->Account->Login), Qt::CaseInsensitive) == 0;
+}
+
+TLocation* TFormWorldSearch::LocationOf(const TXMLRecord* row) const {
+  for (const auto& location : ActiveMap2->Locations())
+    if (location->Data == row) return location.get();
+  return nullptr;
+}
+
+QString TFormWorldSearch::MarkerTip(int X, int Y) const {
+  QStringList lines;
+  for (TLocation* location = ActiveMap2->GetLocationAtPos(X, Y); location;
+       location = ActiveMap2->GetLocationAtPos(X, Y, location)) {
+    if (!location->Data) continue;
+    const TXMLRecord& row = *static_cast<const TXMLRecord*>(location->Data);
+    QString line = QString::fromStdString(row.Field("login") + ", " + row.Field("town") + ": " +
+                                          row.Field("lastname") + " \u00d7 " +
+                                          row.Field("lastnamecount") + ", " + YearsText(row));
+    if (IsOwnRow(row)) line += QString(" (%1)").arg(kThisIsYou);
+    lines << line;
+  }
+  return lines.join('\n');
+}
+
+void TFormWorldSearch::ListViewFoundSelectItem() {
+  TLocation* location = LocationOf(ListViewFound->SelectedRow());
+  FListLocation = location;
+  if (!location) return;
+  ActiveMap2->RevealLocation(*location);
+  TimerBlinkTimer();  // at once, not a tick later
+}
+
+void TFormWorldSearch::ListViewFoundDblClick() {
+  const TXMLRecord* row = ListViewFound->SelectedRow();
+  if (!row || !ActionSearch->isEnabled()) return;
+  OpenWizard({row});
+}
+
+void TFormWorldSearch::OpenWizard(std::vector<const TXMLRecord*> rows) {
+  const size_t found = rows.size();
+  std::erase_if(rows, [](const TXMLRecord* row) { return !row || IsOwnRow(*row); });
+  if (rows.empty()) {
+    // One's own data need no request: the wizard would end in a refusal.
+    if (found) ShowInfoMessage(std::string(kThisIsYou));
+    return;
+  }
+  TWizardWorldSearch wizard(this, *FWorldSearch);
+  wizard.Genealogists = std::move(rows);
+  wizard.ShowModal();
 }
 
 void TFormWorldSearch::TimerBlinkTimer() {
   const QPoint at = ActiveMap2->mapFromGlobal(CursorPosition());
   TLocation* found = ActiveMap2->GetLocationAtPos(at.x(), at.y());
+  // Away from the markers, the one selected in the list blinks.
+  if (!found) found = FListLocation;
   if (found) {
     uint8_t state = 1;
     if (found == FBlinkLocation) {
@@ -299,10 +441,9 @@ void TFormWorldSearch::TimerBlinkTimer() {
 void TFormWorldSearch::ActiveMap2ClickOnLocation(int X, int Y) {
   // While a search runs the rows are about to be replaced.
   if (!ActionSearch->isEnabled()) return;
-  TWizardWorldSearch wizard(this, *FWorldSearch);
-  wizard.Genealogists.clear();
+  std::vector<const TXMLRecord*> rows;
   for (TLocation* location = ActiveMap2->GetLocationAtPos(X, Y); location;
        location = ActiveMap2->GetLocationAtPos(X, Y, location))
-    wizard.Genealogists.push_back(static_cast<const TXMLRecord*>(location->Data));
-  wizard.ShowModal();
+    rows.push_back(static_cast<const TXMLRecord*>(location->Data));
+  OpenWizard(std::move(rows));
 }

@@ -28,12 +28,12 @@ TWizard::TWizard(QWidget* owner) : QDialog(owner) {
   setObjectName("Wizard");
   setWindowTitle("[Caption will change on execution]");
 
-  ActionPrevious = new QAction("< Previous", this);
+  ActionPrevious = new QAction("< &Previous", this);
   ActionPrevious->setObjectName("ActionPrevious");
   ActionPrevious->setEnabled(false);
-  ActionNext = new QAction("Next >", this);
+  ActionNext = new QAction("&Next >", this);
   ActionNext->setObjectName("ActionNext");
-  ActionCancel = new QAction("Cancel", this);
+  ActionCancel = new QAction("&Cancel", this);
   ActionCancel->setObjectName("ActionCancel");
   connect(ActionPrevious, &QAction::triggered, this,
           [this] { Guarded([this] { ActionPreviousExecute(); }); });

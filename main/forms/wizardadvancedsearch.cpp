@@ -1,9 +1,11 @@
 #include "forms/wizardadvancedsearch.h"
 
 #include <QFrame>
+#include <QHeaderView>
 
 #include "core/base/veskmessage.h"
 #include "core/searches/advancedsearch.h"
+#include "forms/resultlist.h"
 #include "forms/wizardsearchrequest.h"
 
 TWizardAdvancedSearchIndividual::TWizardAdvancedSearchIndividual(TWizardAdvancedSearch* wizard)
@@ -20,6 +22,10 @@ TWizardAdvancedSearchIndividual::TWizardAdvancedSearchIndividual(TWizardAdvanced
                              true}),
       FAdvancedSearch(wizard->FAdvancedSearch) {
   setObjectName("WizardAdvancedSearchIndividual");
+  // Two rows of one name from two genealogists differ first by who shares
+  // them: the "Source" column comes first on the screen (the columns' order
+  // in the rows stays as designed).
+  List->header()->moveSection(4, 0);
 }
 
 void TWizardAdvancedSearchIndividual::Search(TWebClient& client) {

@@ -14,6 +14,7 @@
 #include "core/transport/connectedwebclient.h"
 #include "core/transport/webclientfactory.h"
 #include "forms/actionbutton.h"
+#include "forms/artwork.h"
 #include "forms/errordisplay.h"
 #include "forms/form_webprogress.h"
 #include "forms/resultlist.h"
@@ -38,9 +39,9 @@ TWizardIndividualPage::TWizardIndividualPage(TWizard* wizard, TXMLPagedWebRecord
     box->addWidget(PanelCaption);
   }
 
-  ActionPrevious = new QAction("< Previous", this);
+  ActionPrevious = new QAction(artwork::ToolIcon(artwork::TTool::Previous), "< Pre&vious", this);
   ActionPrevious->setObjectName("ActionPrevious");
-  ActionNext = new QAction("Next >", this);
+  ActionNext = new QAction(artwork::ToolIcon(artwork::TTool::Next), "Ne&xt >", this);
   ActionNext->setObjectName("ActionNext");
   ActionSearch = new QAction("Search", this);
   ActionSearch->setObjectName("ActionSearch");
@@ -53,7 +54,8 @@ TWizardIndividualPage::TWizardIndividualPage(TWizard* wizard, TXMLPagedWebRecord
 
   ToolBar = new QToolBar(this);
   ToolBar->setObjectName("ToolBar");
-  ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  ToolBar->setIconSize(QSize(16, 16));
   ToolBar->addAction(ActionPrevious);
   LabelPages = new QLabel("Page 0/0", ToolBar);
   LabelPages->setObjectName("LabelPages");

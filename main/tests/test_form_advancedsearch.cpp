@@ -122,6 +122,19 @@ TEST_F(VeskAdvancedSearchTest, SearchPagesWithItsOwnCriteria) {
   EXPECT_EQ(LastBody(page::SearchLocations).substr(0, 43),
             "<getrows page='1'><params lastname=\"Durand\"");
 
+  // A search without its last name sends nothing and leaves no list behind
+  // that would not answer it.
+  ASSERT_GT(Form->ListViewResults->topLevelItemCount(), 0);
+  const size_t sent = Server.RequestsFor(page::SearchLocations).size();
+  Form->EditLastName->clear();
+  Boxes.clear();
+  Form->ButtonSearch->click();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You must fill at least the last name"});
+  EXPECT_EQ(Server.RequestsFor(page::SearchLocations).size(), sent);
+  EXPECT_EQ(Form->ListViewResults->topLevelItemCount(), 0);
+  EXPECT_EQ(Form->EditLastName->placeholderText(), "required");
+  Form->EditLastName->setText("Durand");
+
   // No places: the warning, an empty list, the label updated.
   Pages.Set(page::SearchLocations, [](int, int& count) {
     count = 0;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWebEngineView>
 #include "kintrail/platform/atomicfile.h"
@@ -329,6 +330,39 @@ TEST_F(VeskWindowTest, PageThatNoBrowserShowsIsSaidWithItsAddress) {
     }
   }
   qputenv("PATH", path);
+}
+
+// Keys: Ctrl+1 ... Ctrl+5 show the pages in the tool bar's order, F1 opens
+// the help pages, and every menu and tool button has its Alt letter.
+TEST_F(VeskWindowTest, KeysShowThePagesAndF1TheHelp) {
+  Start();
+  FormMain->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(FormMain));
+  const struct {
+    Qt::Key key;
+    QWidget* page;
+  } cases[] = {{Qt::Key_3, FormAdvancedSearch}, {Qt::Key_2, FormWorldSearch},
+               {Qt::Key_5, FormRequests},       {Qt::Key_4, FormSharedGedcoms},
+               {Qt::Key_1, FormNews}};
+  for (const auto& c : cases) {
+    QTest::keyClick(FormMain, c.key, Qt::ControlModifier);
+    EXPECT_EQ(FormMain->CurrentPage(), c.page) << "Ctrl+" << char(c.key);
+  }
+  EXPECT_TRUE(FormMain->SpeedButtonNews->isChecked());
+  Shell.clear();
+  QTest::keyClick(FormMain, Qt::Key_F1);
+  ASSERT_EQ(Shell.size(), 1u);
+  EXPECT_NE(Shell[0].find("folder=help"), std::string::npos) << Shell[0];
+  for (QMenu* menu : {FormMain->MenuFile, FormMain->MenuOptions, FormMain->MenuHelp}) {
+    EXPECT_TRUE(menu->title().contains('&')) << menu->title().toStdString();
+    for (QAction* action : menu->actions())
+      EXPECT_TRUE(action->isSeparator() || action->text().contains('&')) << action->text().toStdString();
+  }
+  for (QToolButton* button : FormMain->ToolBar->findChildren<QToolButton*>()) {
+    if (button->objectName().startsWith("SpeedButton")) {
+      EXPECT_TRUE(button->text().contains('&')) << button->text().toStdString();
+    }
+  }
 }
 
 // The status bar names the account that is online, and the

@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QTest>
 #include <QTextEdit>
+#include <QToolTip>
 
 #include "core/configuration/veskconfig.h"
 #include "forms/featurepages.h"
@@ -23,9 +26,10 @@
 
 namespace {
 
-// ann and cat live in Paris, bob in Lyon; dan's position is unreadable.
+// eve and cat live in Paris, bob in Lyon; dan's position is unreadable. The
+// user (ann) is not among them.
 const char* const Genealogists =
-    "<row latitude='485120' longitude='22107' accountid='12' login='ann' town='Paris' "
+    "<row latitude='485120' longitude='22107' accountid='12' login='eve' town='Paris' "
     "lastname='Dupont' minyear='0' maxyear='9999' lastnamecount='3'/>"
     "<row latitude='454500' longitude='45100' accountid='13' login='bob' town='Lyon' "
     "lastname='DUPONT' minyear='1701' maxyear='1890' lastnamecount='12'/>"
@@ -76,6 +80,10 @@ class VeskWorldSearchTest : public VeskWindowTest {
     OnDialog = nullptr;
     Dialogs.clear();
     FormMain->ShowPage(FormWorldSearch);
+    // A window of a laptop's screen: at level 0 the markers of Paris and
+    // Lyon stand apart beside the list of the genealogists.
+    FormMain->resize(1280, 720);
+    QApplication::processEvents();
     Form = FormWorldSearch;
     Map = Form->ActiveMap2;
   }
@@ -119,7 +127,12 @@ TEST_F(VeskWorldSearchTest, SearchPutsMarkersWhereTheGenealogistsLive) {
   EXPECT_FALSE(Form->ActionZoomIn->isChecked()) << "the two buttons are grouped";
   Form->ActionZoomIn->trigger();
   EXPECT_EQ(Map->ZoomState(), zsZoomIn);
-  EXPECT_EQ(Map->geometry(), QRect(4, 1, 760, 395));
+  // The map fills its panel, whatever the window's size.
+  EXPECT_EQ(Map->geometry(), Form->PanelMap->rect().adjusted(4, 1, -2, -2));
+  const QSize before = Map->size();
+  FormMain->resize(FormMain->size() + QSize(200, 150));
+  QApplication::processEvents();
+  EXPECT_EQ(Map->size(), before + QSize(200, 150));
   PressEnter(Form->EditMaxYear);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You must fill at least the last name"});
   EXPECT_TRUE(Server.RequestsFor(page::SearchGenealogists).empty());
@@ -135,7 +148,7 @@ TEST_F(VeskWorldSearchTest, SearchPutsMarkersWhereTheGenealogistsLive) {
   EXPECT_EQ(LastBody(page::SearchGenealogists),
             "<getrows page='1'><params lastname=\"Du&quot;pont\" minyear='0' "
             "maxyear='10000'/></getrows>");
-  EXPECT_EQ(MarkerNames(), (std::vector<std::string>{"ann", "bob", "cat"}));
+  EXPECT_EQ(MarkerNames(), (std::vector<std::string>{"eve", "bob", "cat"}));
   EXPECT_EQ(BoxTexts(),
             std::vector<std::string>{"1 of the genealogists found could not be placed on the "
                                      "map: their position is unreadable."});
@@ -144,7 +157,7 @@ TEST_F(VeskWorldSearchTest, SearchPutsMarkersWhereTheGenealogistsLive) {
   // Each marker stands at its town's pixel.
   const QPoint paris = PixelOf(2.3519f, 48.8533f);
   const QPoint lyon = PixelOf(4.85f, 45.75f);
-  EXPECT_EQ(Map->GetLocationAtPos(paris.x(), paris.y())->LocationName, "ann");
+  EXPECT_EQ(Map->GetLocationAtPos(paris.x(), paris.y())->LocationName, "eve");
   EXPECT_EQ(Map->GetLocationAtPos(lyon.x(), lyon.y())->LocationName, "bob");
   EXPECT_NE(lyon, paris);
   kt::testing::SaveScreenshot(*FormMain, "main_worldsearch_markers");
@@ -229,7 +242,7 @@ TEST_F(VeskWorldSearchTest, WizardFromAClickOnTheMap) {
       // Two genealogists under the click in Paris.
       EXPECT_EQ(first.LabelNbGenealogists->text(), "2 genealogists");
       EXPECT_EQ(first.ListViewGenealogists->Texts(0),
-                (std::vector<std::string>{"Dupont", "?", "?", "3", "ann", "Paris"}));
+                (std::vector<std::string>{"Dupont", "?", "?", "3", "eve", "Paris"}));
       EXPECT_EQ(first.ListViewGenealogists->Texts(1)[4], "cat");
       kt::testing::SaveScreenshot(wizard, "main_worldsearch_wizard_1");
       first.ListViewGenealogists->setCurrentItem(first.ListViewGenealogists->topLevelItem(0));
@@ -239,7 +252,7 @@ TEST_F(VeskWorldSearchTest, WizardFromAClickOnTheMap) {
       EXPECT_EQ(LastBody(page::WorldSearchIndividuals),
                 "<getrows page='1'><params lastname=\"Dupont\" accountid='12' minyear='-50' "
                 "maxyear='10000'/></getrows>");
-      EXPECT_EQ(second.PanelCaption->text(), "The name 'Dupont' in ann's data.");
+      EXPECT_EQ(second.PanelCaption->text(), "The name 'Dupont' in eve's data.");
       EXPECT_EQ(second.LabelPages->text(), "Page 1/3");
       second.ActionListUpdate();
       EXPECT_FALSE(second.ActionPrevious->isEnabled());
@@ -261,13 +274,13 @@ TEST_F(VeskWorldSearchTest, WizardFromAClickOnTheMap) {
       EXPECT_EQ(wizard.windowTitle(), "World search wizard (3/3)");
       EXPECT_EQ(wizard.ButtonNext->text(), "Send");
       EXPECT_NE(wizard.PageRequest->RichEditDetails->toPlainText().toStdString().find(
-                    "Genealogist : ann"),
+                    "Genealogist : eve"),
                 std::string::npos);
       kt::testing::SaveScreenshot(wizard, "main_worldsearch_wizard_3");
       // Back to the genealogists: another one starts at page 1.
       wizard.ButtonPrevious->click();
       wizard.ButtonPrevious->click();
-      EXPECT_EQ(first.ListViewGenealogists->SelectedRow()->Field("login"), "ann");
+      EXPECT_EQ(first.ListViewGenealogists->SelectedRow()->Field("login"), "eve");
       EXPECT_TRUE(wizard.ActionNext->isEnabled());
       first.ListViewGenealogists->setCurrentItem(first.ListViewGenealogists->topLevelItem(1));
       wizard.ButtonNext->click();
@@ -336,6 +349,153 @@ TEST_F(VeskWorldSearchTest, SpellingVariantsAndTheMatchedSpelling) {
   EXPECT_FALSE(Config().SpellingVariants);
   Search("Dupont");
   EXPECT_EQ(LastBody(page::SearchGenealogists).find("variants"), std::string::npos);
+}
+
+// The user (ann) in Edinburgh, eve in Paris, fay in Boston.
+const char* const WithTheUser =
+    "<row latitude='555700' longitude='-31133' accountid='11' login='ann' town='Edinburgh' "
+    "lastname='Kennedy' minyear='1800' maxyear='1900' lastnamecount='1'/>"
+    "<row latitude='485120' longitude='22107' accountid='12' login='eve' town='Paris' "
+    "lastname='KENNEDY' minyear='0' maxyear='9999' lastnamecount='3'/>"
+    "<row latitude='422136' longitude='-70336' accountid='16' login='fay' town='Boston' "
+    "lastname='Kennedy' minyear='1650' maxyear='1700' lastnamecount='25'/>";
+
+class VeskWorldSearchListTest : public VeskWorldSearchTest {
+ protected:
+  void SetUp() override {
+    VeskWorldSearchTest::SetUp();
+    Pages.Set(page::SearchGenealogists, [](int, int& count) {
+      count = 1;
+      return std::string(WithTheUser);
+    });
+    Form->TimerBlink->stop();
+    Search("Kennedy");
+    ASSERT_EQ(Map->Locations().size(), 3u);
+  }
+  TLocation* MarkerOf(const std::string& login) const {
+    for (const auto& location : Map->Locations())
+      if (location->LocationName == login) return location.get();
+    return nullptr;
+  }
+  QPoint PixelOfMarker(const std::string& login) const {
+    const TLocation* marker = MarkerOf(login);
+    return PixelOf(marker->Longitude, marker->Latitude);
+  }
+  std::vector<std::string> Column(int column) const {
+    std::vector<std::string> texts;
+    for (int i = 0; i < Form->ListViewFound->topLevelItemCount(); ++i)
+      texts.push_back(Form->ListViewFound->Texts(i)[static_cast<size_t>(column)]);
+    return texts;
+  }
+  void ClickHeader(int column) {
+    QHeaderView* header = Form->ListViewFound->header();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  }
+  int RowOf(const std::string& login) const {
+    for (int i = 0; i < Form->ListViewFound->topLevelItemCount(); ++i)
+      if (Form->ListViewFound->Texts(i)[0] == login) return i;
+    return -1;
+  }
+};
+
+TEST_F(VeskWorldSearchListTest, MarkersSayWhoTheyAreAndTheUsersOwnAnswersThisIsYou) {
+  // The tooltip names the genealogist, the town, the surname as written, its count and years.
+  QHelpEvent help(QEvent::ToolTip, PixelOfMarker("eve"), Map->mapToGlobal(PixelOfMarker("eve")));
+  QApplication::sendEvent(Map, &help);
+  EXPECT_EQ(QToolTip::text().toStdString(), "eve, Paris: KENNEDY \u00d7 3, ?\u2013?");
+  EXPECT_EQ(Form->MarkerTip(PixelOfMarker("fay").x(), PixelOfMarker("fay").y()).toStdString(),
+            "fay, Boston: Kennedy \u00d7 25, 1650\u20131700");
+  EXPECT_EQ(Form->MarkerTip(2, 2), "");
+  // The count grows on the marker; a single one carries none.
+  EXPECT_EQ(MarkerOf("fay")->Badge, "25");
+  EXPECT_EQ(MarkerOf("eve")->Badge, "3");
+  EXPECT_EQ(MarkerOf("ann")->Badge, "");
+
+  // The user's own marker is drawn apart and answers without the wizard.
+  EXPECT_EQ(MarkerOf("ann")->Color, 0x00C800u);
+  EXPECT_EQ(MarkerOf("eve")->Color, 0xFFFFFFu);
+  const QPoint edinburgh = PixelOfMarker("ann");
+  EXPECT_NE(Form->MarkerTip(edinburgh.x(), edinburgh.y()).indexOf("This is you"), -1);
+  QTest::mouseClick(Map, Qt::LeftButton, Qt::NoModifier, edinburgh);
+  EXPECT_TRUE(Dialogs.empty()) << Dialogs.front();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"This is you"});
+  EXPECT_EQ(Map->Level(), 0) << "the click does not zoom either";
+  // Blinking and back, the own marker keeps its colour at rest.
+  MouseAt(edinburgh);
+  Form->TimerBlinkTimer();
+  EXPECT_EQ(MarkerOf("ann")->Color, 0x007FFFu);
+  MouseAt({2, 2});
+  Form->TimerBlinkTimer();
+  EXPECT_EQ(MarkerOf("ann")->Color, 0x00C800u);
+  EXPECT_TRUE(Server.RequestsFor(page::WorldSearchIndividuals).empty());
+}
+
+TEST_F(VeskWorldSearchListTest, SideListRevealsAndBlinksAMarkerOutOfView) {
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"ann", "eve", "fay"}));  // the server's order
+  EXPECT_EQ(Form->ListViewFound->Texts(2),
+            (std::vector<std::string>{"fay", "Boston", "25", "1650\u20131700"}));
+  // Into Europe: Boston is out of sight.
+  for (int i = 0; i < 3; ++i)
+    QTest::mouseClick(Map, Qt::LeftButton, Qt::NoModifier, PixelOf(8.0f, 47.0f));
+  ASSERT_EQ(Map->CurrentMap(), 2);
+  TLocation* boston = MarkerOf("fay");
+  ASSERT_FALSE(Map->LocationInView(*boston));
+  MouseAt({2, 2});
+  Form->ListViewFound->setCurrentItem(Form->ListViewFound->topLevelItem(RowOf("fay")));
+  EXPECT_TRUE(Map->LocationInView(*boston));
+  EXPECT_EQ(Form->FBlinkLocation, boston);
+  EXPECT_EQ(boston->Color, 0x007FFFu);
+  Form->TimerBlinkTimer();
+  EXPECT_EQ(boston->Color, 0x0000FFu) << "it goes on blinking away from the mouse";
+  kt::testing::SaveScreenshot(*FormMain, "main_worldsearch_sidelist");
+
+  // A double-click opens the wizard on that genealogist alone; on oneself, the answer.
+  int runs = 0;
+  OnDialog = [&](QDialog& dialog) {
+    auto& wizard = dynamic_cast<TWizardWorldSearch&>(dialog);
+    ++runs;
+    EXPECT_EQ(wizard.Genealogists.size(), 1u);
+    EXPECT_EQ(wizard.Genealogists.front()->Field("login"), "fay");
+    return int(QDialog::Rejected);
+  };
+  Form->ListViewFoundDblClick();
+  EXPECT_EQ(runs, 1);
+  Form->ListViewFound->setCurrentItem(Form->ListViewFound->topLevelItem(RowOf("ann")));
+  Form->ListViewFoundDblClick();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"This is you"});
+
+  // A new search forgets the selected marker with the others.
+  Search("Kennedy");
+  EXPECT_EQ(Form->FListLocation, nullptr);
+  EXPECT_EQ(Form->ListViewFound->topLevelItemCount(), 3);
+}
+
+TEST_F(VeskWorldSearchListTest, HeaderClickSortsNumbersAsNumbersAndUnknownYearsLast) {
+  struct Case {
+    int column;
+    std::vector<std::string> logins;  // after the first click, then after the second
+    std::vector<std::string> again;
+  };
+  const Case cases[] = {
+      {2, {"ann", "eve", "fay"}, {"fay", "eve", "ann"}},  // 1, 3, 25: not "1", "25", "3"
+      {3, {"fay", "ann", "eve"}, {"ann", "fay", "eve"}},  // "?" last both ways
+      {1, {"fay", "ann", "eve"}, {"eve", "ann", "fay"}},  // Boston, Edinburgh, Paris
+  };
+  for (const Case& c : cases) {
+    ClickHeader(c.column);
+    EXPECT_EQ(Column(0), c.logins) << "column " << c.column;
+    EXPECT_EQ(Form->ListViewFound->header()->sortIndicatorSection(), c.column);
+    ClickHeader(c.column);
+    EXPECT_EQ(Column(0), c.again) << "column " << c.column << ", second click";
+    EXPECT_EQ(Form->ListViewFound->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+  }
+  // The wizard's lists sort the same way.
+  EXPECT_LT(TResultList::CompareCells("3", "25"), 0);
+  EXPECT_LT(TResultList::CompareCells("dupont", "Durand"), 0);
+  EXPECT_LT(TResultList::CompareCells("1650", "Paris"), 0);
 }
 
 }  // namespace

@@ -57,6 +57,9 @@ class VeskSearchRealServerTest : public VeskWindowTest {
     WriteConfig("<account><login>cat</login><password>secret123</password></account><server>" +
                 Real->Url() + "</server>" + Real->SharedGedcomsOf("cat"));
     Start();
+    // A window of a laptop's screen: the map beside the list of the
+    // genealogists keeps Paris and Lyon apart at level 0.
+    FormMain->resize(1280, 720);
     OnDialog = [](QDialog& dialog) {
       dialog.findChild<QPushButton*>("ButtonConnect")->click();
       return dialog.result();
@@ -199,6 +202,7 @@ TEST_F(VeskSearchRealServerTest, AdvancedSearchPlacesPeopleAndRequest) {
 }
 
 TEST_F(VeskSearchRealServerTest, AskingOneselfShows3602) {
+  // On the map, one's own marker answers at once instead of opening the wizard.
   FormMain->ShowPage(FormWorldSearch);
   TFormWorldSearch& form = *FormWorldSearch;
   form.TimerBlink->stop();
@@ -206,8 +210,17 @@ TEST_F(VeskSearchRealServerTest, AskingOneselfShows3602) {
   form.ButtonSearch->click();
   ASSERT_EQ(form.ActiveMap2->Locations().size(), 1u);
   const QPoint london = PixelOf(form.ActiveMap2, LondonLon, LondonLat);
-  OnDialog = [&](QDialog& dialog) {
-    auto& wizard = dynamic_cast<TWizardWorldSearch&>(dialog);
+  form.ActiveMap2ClickOnLocation(london.x(), london.y());
+  EXPECT_TRUE(Dialogs.empty()) << "no wizard for oneself";
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"This is you"});
+
+  // Should a request to oneself still be made (the wizard run on one's own
+  // row), the server refuses it and the wizard says so.
+  Boxes.clear();
+  TWizardWorldSearch wizard(&form, *form.FWorldSearch);
+  wizard.Genealogists = {
+      static_cast<const TXMLRecord*>(form.ActiveMap2->Locations().front()->Data)};
+  OnDialog = [&](QDialog&) {
     wizard.show();
     TWizardWorldSearchGenealogist& first = *wizard.PageGenealogist;
     EXPECT_EQ(first.ListViewGenealogists->Texts(0)[4], "cat");
@@ -219,7 +232,7 @@ TEST_F(VeskSearchRealServerTest, AskingOneselfShows3602) {
     wizard.ButtonNext->click();
     return wizard.result();
   };
-  form.ActiveMap2ClickOnLocation(london.x(), london.y());
+  wizard.ShowModal();
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"You can't send a request to yourself."});
   EXPECT_EQ(Real->Log().find("askgedcomquestion.asp 500"), std::string::npos);
 }

@@ -63,7 +63,7 @@ TEST_F(VeskWizardTest, CaptionsFinishCaptionAndGoingBack) {
     EXPECT_EQ(Wizard.ButtonNext->text(), "Finish");
     kt::testing::SaveScreenshot(Wizard, "main_wizard_last_step");
     Wizard.ButtonPrevious->click();
-    EXPECT_EQ(Wizard.ButtonNext->text(), "Next >");
+    EXPECT_EQ(Wizard.ButtonNext->text(), "&Next >");  // Alt+N
     Wizard.ButtonPrevious->click();
     Wizard.ActionListUpdate();
     EXPECT_FALSE(Wizard.ButtonPrevious->isEnabled()) << "also after going back to step 1";
@@ -74,13 +74,13 @@ TEST_F(VeskWizardTest, CaptionsFinishCaptionAndGoingBack) {
   });
   EXPECT_EQ(result, QDialog::Accepted);
   const std::vector<std::string> expected = {
-      "A show Test wizard (1/3) [Next >]",      "A hide Test wizard (1/3) [Next >]",
-      "B show Test wizard (1/3) [Next >]",  // the caption changes after the show
-      "B hide Test wizard (2/3) [Next >]",      "C show Test wizard (2/3) [Next >]",
+      "A show Test wizard (1/3) [&Next >]",      "A hide Test wizard (1/3) [&Next >]",
+      "B show Test wizard (1/3) [&Next >]",  // the caption changes after the show
+      "B hide Test wizard (2/3) [&Next >]",      "C show Test wizard (2/3) [&Next >]",
       "C hide back Test wizard (3/3) [Finish]", "B show back Test wizard (3/3) [Finish]",
-      "B hide back Test wizard (2/3) [Next >]", "A show back Test wizard (2/3) [Next >]",
-      "A hide Test wizard (1/3) [Next >]",      "B show Test wizard (1/3) [Next >]",
-      "B hide Test wizard (2/3) [Next >]",      "C show Test wizard (2/3) [Next >]",
+      "B hide back Test wizard (2/3) [&Next >]", "A show back Test wizard (2/3) [&Next >]",
+      "A hide Test wizard (1/3) [&Next >]",      "B show Test wizard (1/3) [&Next >]",
+      "B hide Test wizard (2/3) [&Next >]",      "C show Test wizard (2/3) [&Next >]",
       "C hide Test wizard (3/3) [Finish]",  // the last step is hidden before the dialog closes
   };
   EXPECT_EQ(Log, expected);
@@ -100,7 +100,7 @@ TEST_F(VeskWizardTest, CancelAndEscapeHideNoStep) {
   // A second run starts again at step 1 with "Next >".
   EXPECT_EQ(Run([&] {
               EXPECT_EQ(Wizard.windowTitle(), "Test wizard (1/3)");
-              EXPECT_EQ(Wizard.ButtonNext->text(), "Next >");
+              EXPECT_EQ(Wizard.ButtonNext->text(), "&Next >");  // Alt+N
               Log.clear();
               Wizard.reject();  // Escape or the close button
             }),

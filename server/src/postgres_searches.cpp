@@ -5,6 +5,8 @@
 #include <climits>
 #include <map>
 
+#include "kintrail/wire/name_key.h"
+#include "place_key_sql.h"
 #include "packed_years.h"
 #include "postgres_storage.h"
 
@@ -205,9 +207,9 @@ PageOf<IndividualRow> PostgresStorage::SearchIndividuals(const IndividualQuery& 
   if (q.accountId) where += " AND i.account_id = " + p.Add(*q.accountId);
   if (!q.firstNamesContain.empty()) where += " AND strpos(i.first_names_key, " + p.Add(q.firstNamesContain) + ") > 0";
   if (q.place) {
-    const std::string place = p.Add(*q.place);
-    const std::string id = "(SELECT id FROM places WHERE md5(text) = md5(" + place + ") AND text = " + place + ")";
-    where += " AND (i.birth_place_id = " + id + " OR i.death_place_id = " + id + ")";
+    // The place chosen stands for every place of its key.
+    const std::string ids = "(SELECT id FROM places WHERE " + PlaceKeySql("key") + " = " + p.Add(wire::PlaceKey(*q.place)) + ")";
+    where += " AND (i.birth_place_id IN " + ids + " OR i.death_place_id IN " + ids + ")";
   }
   const PgParams filterOnly = p;
   const auto r = c->Query(
@@ -242,18 +244,27 @@ PageOf<LocationRow> PostgresStorage::SearchLocations(const LocationQuery& q, int
   if (!q.firstNamesContain.empty()) where += " AND strpos(i.first_names_key, " + p.Add(q.firstNamesContain) + ") > 0";
   const std::string placeFilter =
       q.placeContains.empty() ? "" : " WHERE strpos(p.key, " + p.Add(q.placeContains) + ") > 0";
-  // An individual counts once at a place, whether born or dead there or both.
+  // The years a row shows are those the search asked for: without a range
+  // all of them, with one only those within it.
+  std::string birth = "l.birth_year", death = "NULLIF(l.death_year, 0)";
+  if (!q.years.IsAll()) {
+    const std::string lo = p.Add(q.years.min), hi = p.Add(q.years.max);
+    birth = "CASE WHEN l.birth_year BETWEEN " + lo + " AND " + hi + " THEN l.birth_year END";
+    death = "CASE WHEN NULLIF(l.death_year, 0) BETWEEN " + lo + " AND " + hi + " THEN l.death_year END";
+  }
+  // Places are grouped by their key; an individual counts once at a place,
+  // whether born or dead there or both, under whichever texts.
   const std::string grouped =
       "WITH kept AS (SELECT i.id, i.birth_year, i.death_year, i.birth_place_id, i.death_place_id "
       "FROM individuals i WHERE " + where + "), "
-      "located AS (SELECT id, birth_place_id AS pid, birth_year, death_year FROM kept "
-      "WHERE birth_place_id IS NOT NULL UNION SELECT id, death_place_id, birth_year, death_year "
-      "FROM kept WHERE death_place_id IS NOT NULL) "
-      "SELECT p.text, MIN(l.birth_year), MIN(NULLIF(l.death_year, 0)), MAX(l.birth_year), "
-      "MAX(NULLIF(l.death_year, 0)), COUNT(*), COUNT(*) OVER () FROM located l JOIN places p ON p.id = l.pid" +
-      placeFilter + " GROUP BY l.pid, p.text HAVING COUNT(*) >= " + p.Add(std::max<int64_t>(q.minIndividuals, 1));
+      "located AS (SELECT k.id, " + PlaceKeySql("p.key") + " AS pkey, MIN(p.text COLLATE \"C\") AS text, k.birth_year, "
+      "k.death_year FROM kept k JOIN places p ON p.id = k.birth_place_id OR p.id = k.death_place_id" +
+      placeFilter + " GROUP BY k.id, 2, k.birth_year, k.death_year) "
+      "SELECT MIN(l.text COLLATE \"C\"), MIN(" + birth + "), MIN(" + death + "), MAX(" + birth + "), MAX(" + death + "), "
+      "COUNT(*), COUNT(*) OVER () FROM located l GROUP BY l.pkey HAVING COUNT(*) >= " +
+      p.Add(std::max<int64_t>(q.minIndividuals, 1));
   const PgParams filterOnly = p;
-  const auto r = c->Query(grouped + " ORDER BY COUNT(*) DESC, p.text" + Paging(p, limit, offset), p);
+  const auto r = c->Query(grouped + " ORDER BY COUNT(*) DESC, MIN(l.text)" + Paging(p, limit, offset), p);
   PageOf<LocationRow> page;
   for (int row = 0; row < r.Rows(); ++row) {
     LocationRow l;

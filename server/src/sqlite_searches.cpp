@@ -4,6 +4,8 @@
 #include <climits>
 #include <unordered_map>
 
+#include "kintrail/wire/name_key.h"
+#include "place_key_sql.h"
 #include "packed_years.h"
 #include "sqlite_storage_parts.h"
 
@@ -225,14 +227,15 @@ PageOf<IndividualRow> SqliteStorage::SearchIndividuals(const IndividualQuery& q,
   if (q.accountId) where += " AND i.account_id = ?5";
   if (!q.firstNamesContain.empty()) where += " AND instr(i.first_names_key, ?6) > 0";
   if (q.place) {
-    where += " AND (i.birth_place_id = (SELECT id FROM places WHERE text = ?7) OR "
-             "i.death_place_id = (SELECT id FROM places WHERE text = ?7))";
+    // The place chosen stands for every place of its key.
+    const std::string ids = "(SELECT id FROM places WHERE " + PlaceKeySql("key") + " = ?7)";
+    where += " AND (i.birth_place_id IN " + ids + " OR i.death_place_id IN " + ids + ")";
   }
   auto bind = [&](SqliteStatement& s) {
     BindFilter(s, keys, q.years, q.privacy, 1);
     if (q.accountId) s.Bind(5, *q.accountId);
     if (!q.firstNamesContain.empty()) s.Bind(6, q.firstNamesContain);
-    if (q.place) s.Bind(7, *q.place);
+    if (q.place) s.Bind(7, wire::PlaceKey(*q.place));
   };
   PageOf<IndividualRow> page;
   auto s = c->Prepare(
@@ -279,9 +282,28 @@ PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64
     struct Place {
       int64_t n = 0;
       int minBirth = INT_MAX, maxBirth = INT_MIN, minDeath = INT_MAX, maxDeath = INT_MIN;
-      std::string text;
+      std::string text;  // the first in order of the texts of its key
     };
-    std::unordered_map<Id, Place> places;
+    // Places are grouped by their key; a place id's key (empty: left out by
+    // the place filter) is read once.
+    std::unordered_map<std::string, Place> places;
+    std::unordered_map<Id, const std::string*> keyOfId;
+    auto lookup = c->Prepare("SELECT text, key FROM places WHERE id = ?1");
+    const std::string none;
+    auto keyOf = [&](Id id) -> const std::string& {
+      auto [at, fresh] = keyOfId.try_emplace(id, &none);
+      if (!fresh) return *at->second;
+      lookup.Reset();
+      lookup.Bind(1, id);
+      if (!lookup.Step()) return none;
+      const std::string key = lookup.Text(1);
+      if (!q.placeContains.empty() && key.find(q.placeContains) == std::string::npos) return none;
+      const std::string text = lookup.Text(0);
+      auto [group, added] = places.try_emplace(wire::PlaceKeyOfContainsKey(key));
+      if (added || text < group->second.text) group->second.text = text;
+      at->second = &group->first;
+      return group->first;
+    };
     {
       auto s = c->Prepare(
           "SELECT y.years, p.places FROM surname_years y JOIN surname_places p ON p.last_name_key = y.last_name_key "
@@ -294,37 +316,31 @@ PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64
         while (s.Step()) {
           ForEachPerson(s.View(0), s.View(1), [&](const PackedPerson& p) {
             if (p.Hidden(q.privacy) || (!anyYear && !p.In(q.years))) return;
-            // An individual counts once at a place, whether born or dead there or both.
-            auto add = [&](Id place) {
-              Place& at = places[place];
+            // An individual counts once at a place, whether born or dead there
+            // or both; its years count when the search asked for them (all of
+            // them without a range).
+            const bool birthShown =
+                p.HasBirth() && (anyYear || (p.birth >= q.years.min && p.birth <= q.years.max));
+            const bool deathShown =
+                p.HasDeathYear() && (anyYear || (p.death >= q.years.min && p.death <= q.years.max));
+            auto add = [&](const std::string& placeKey) {
+              Place& at = places[placeKey];
               ++at.n;
-              if (p.HasBirth()) {
-                at.minBirth = std::min(at.minBirth, p.birth), at.maxBirth = std::max(at.maxBirth, p.birth);
-              }
-              if (p.HasDeathYear()) {
-                at.minDeath = std::min(at.minDeath, p.death), at.maxDeath = std::max(at.maxDeath, p.death);
-              }
+              if (birthShown) at.minBirth = std::min(at.minBirth, p.birth), at.maxBirth = std::max(at.maxBirth, p.birth);
+              if (deathShown) at.minDeath = std::min(at.minDeath, p.death), at.maxDeath = std::max(at.maxDeath, p.death);
             };
-            if (p.birthPlace != 0) add(p.birthPlace);
-            if (p.deathPlace != 0 && p.deathPlace != p.birthPlace) add(p.deathPlace);
+            const std::string& birthKey = p.birthPlace != 0 ? keyOf(p.birthPlace) : none;
+            const std::string& deathKey = p.deathPlace != 0 ? keyOf(p.deathPlace) : none;
+            if (!birthKey.empty()) add(birthKey);
+            if (!deathKey.empty() && deathKey != birthKey) add(deathKey);
           });
         }
       }
     }
     const int64_t least = std::max<int64_t>(q.minIndividuals, 1);
     std::vector<const Place*> kept;
-    {
-      auto s = c->Prepare("SELECT text, key FROM places WHERE id = ?1");
-      for (auto& [id, place] : places) {
-        if (place.n < least) continue;
-        s.Reset();
-        s.Bind(1, id);
-        if (!s.Step()) continue;
-        if (!q.placeContains.empty() && s.Text(1).find(q.placeContains) == std::string::npos) continue;
-        place.text = s.Text(0);
-        kept.push_back(&place);
-      }
-    }
+    for (const auto& [key, place] : places)
+      if (place.n >= least) kept.push_back(&place);
     std::sort(kept.begin(), kept.end(), [](const Place* a, const Place* b) {
       return a->n != b->n ? a->n > b->n : a->text < b->text;
     });
@@ -348,17 +364,23 @@ PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64
   std::string where = IndividualFilter(q.years, 1, keys.size()) + hidden.IndividualsOutside("i.id");
   if (!q.firstNamesContain.empty()) where += " AND instr(i.first_names_key, ?5) > 0";
   const std::string placeFilter = q.placeContains.empty() ? "" : " WHERE instr(p.key, ?6) > 0";
-  // An individual counts once at a place, whether born or dead there or both.
+  // The years a row shows are those the search asked for: without a range
+  // all of them, with one only those within it.
+  std::string birth = "l.birth_year", death = "NULLIF(l.death_year, 0)";
+  if (!q.years.IsAll()) {
+    birth = "CASE WHEN l.birth_year BETWEEN ?3 AND ?4 THEN l.birth_year END";
+    death = "CASE WHEN NULLIF(l.death_year, 0) BETWEEN ?3 AND ?4 THEN l.death_year END";
+  }
+  // Places are grouped by their key; an individual counts once at a place,
+  // whether born or dead there or both, under whichever texts.
   const std::string grouped =
       "WITH kept AS (SELECT i.id, i.birth_year, i.death_year, i.birth_place_id, i.death_place_id "
       "FROM individuals i WHERE " + where + "), "
-      "located AS (SELECT id, birth_place_id AS pid, birth_year, death_year FROM kept "
-      "WHERE birth_place_id IS NOT NULL UNION SELECT id, death_place_id, birth_year, death_year "
-      "FROM kept WHERE death_place_id IS NOT NULL) "
-      "SELECT p.text, MIN(l.birth_year), MIN(NULLIF(l.death_year, 0)), MAX(l.birth_year), "
-      "MAX(NULLIF(l.death_year, 0)), "
-      "COUNT(*), COUNT(*) OVER () FROM located l JOIN places p ON p.id = l.pid" + placeFilter +
-      " GROUP BY l.pid HAVING COUNT(*) >= ?7";
+      "located AS (SELECT k.id, " + PlaceKeySql("p.key") + " AS pkey, MIN(p.text) AS text, k.birth_year, "
+      "k.death_year FROM kept k JOIN places p ON p.id = k.birth_place_id OR p.id = k.death_place_id" +
+      placeFilter + " GROUP BY k.id, pkey, k.birth_year, k.death_year) "
+      "SELECT MIN(l.text), MIN(" + birth + "), MIN(" + death + "), MAX(" + birth + "), MAX(" + death + "), "
+      "COUNT(*), COUNT(*) OVER () FROM located l GROUP BY l.pkey HAVING COUNT(*) >= ?7";
   auto bind = [&](SqliteStatement& s) {
     BindFilter(s, keys, q.years, q.privacy, 1);
     if (!q.firstNamesContain.empty()) s.Bind(5, q.firstNamesContain);
@@ -366,7 +388,7 @@ PageOf<LocationRow> SqliteStorage::SearchLocations(const LocationQuery& q, int64
     s.Bind(7, std::max<int64_t>(q.minIndividuals, 1));
   };
   PageOf<LocationRow> page;
-  auto s = c->Prepare(grouped + " ORDER BY COUNT(*) DESC, p.text LIMIT ?8 OFFSET ?9");
+  auto s = c->Prepare(grouped + " ORDER BY COUNT(*) DESC, MIN(l.text) LIMIT ?8 OFFSET ?9");
   bind(s);
   s.Bind(8, limit).Bind(9, offset);
   while (s.Step()) readRow(s, page);

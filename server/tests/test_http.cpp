@@ -433,6 +433,81 @@ TEST_P(ServerHttp, SummariesOfTheAnalysisLibraryAreFoundByNameYearsAndPlace) {
       << answer.body.substr(0, 300);
 }
 
+// The advanced search's places are grouped by their key (letter case,
+// spaces and empty parts ignored), across files and accounts; a row's years
+// are those of the people matched that the range asked for; the wizard's
+// search for one text of a group finds the people of all of them.
+TEST_P(ServerHttp, AdvancedSearchGroupsPlacesByKeyAndShowsTheYearsMatched) {
+  AddUser("alice");
+  AddUser("bob", "Lyon");
+  Start({"--page-size", "20"});
+  TestClient alice = LoggedIn("alice");
+  TestClient bob = LoggedIn("bob");
+  auto summary = [](const std::string& places, const std::string& individuals) {
+    return "<?xml version='1.0' encoding='iso-8859-1'?>\r\n<gedcom id=\"0\"><lnames><ln id=\"0\" "
+           "txt=\"DUPONT\" /></lnames><places><p id=\"0\" txt=\"-\" />" + places + "</places><indivs>" +
+           individuals + "</indivs></gedcom>";
+  };
+  auto event = [](const char* what, int place, int year) {
+    return std::string("<") + what + " pid='" + std::to_string(place) + "' y='" + std::to_string(year) + "' />";
+  };
+  auto person = [](const char* xref, const char* names, const std::string& events) {
+    return std::string("<i id=\"") + xref + "\" lnid=\"0\" fn=\"" + names + "\">" + events + "</i>";
+  };
+  ASSERT_GT(GedcomId(alice.Post(
+                "/uploadgedcom/uploadfile.asp",
+                Gzip(summary("<p id=\"1\" txt=\"EDINBURGH CASTLE,,SCOTLAND\" />"
+                             "<p id=\"2\" txt=\"Edinburgh Castle, , Scotland\" />"
+                             "<p id=\"3\" txt=\"EDINBURGH CASTLE\" /><p id=\"4\" txt=\"LEITH,,SCOTLAND\" />",
+                             // Jean is born and dies at two spellings of the castle: counted once there.
+                             person("I1", "JEAN", event("birth", 1, 1700) + event("death", 2, 1760)) +
+                                 person("I2", "MARIE", event("birth", 2, 1720)) +
+                                 person("I3", "LUC", event("birth", 3, 1650)) +
+                                 person("I4", "ANNE", event("birth", 4, 1690) + event("death", 1, 1745)))))),
+            0);
+  ASSERT_GT(GedcomId(bob.Post("/uploadgedcom/uploadfile.asp",
+                              Gzip(summary("<p id=\"1\" txt=\"edinburgh castle ,scotland\" />",
+                                           person("B1", "PAUL", event("birth", 1, 1800)))))),
+            0);
+  auto places = [&](const std::string& firstName, int minYear, int maxYear) {
+    Xml r(bob.Post("/advancedsearch/searchlocations.asp",
+                   "<getrows page='1'><params lastname=\"Dupont\" firstname=\"" + firstName + "\" minyear='" +
+                       std::to_string(minYear) + "' maxyear='" + std::to_string(maxYear) +
+                       "' location=\"\" nbindividuals='0'/></getrows>"));
+    std::vector<std::string> rows;
+    for (pugi::xml_node row : r.rows().children("row"))
+      rows.push_back(std::string(row.attribute("location").value()) + " " + row.attribute("minyear").value() + "-" +
+                     row.attribute("maxyear").value() + " " + row.attribute("nbindividuals").value());
+    return rows;
+  };
+  const struct {
+    const char* firstName;  // a given name goes another way through the storage
+    int minYear, maxYear;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"", 0, 10000,
+       {"EDINBURGH CASTLE,,SCOTLAND 1690-1800 4", "EDINBURGH CASTLE 1650-1650 1", "LEITH,,SCOTLAND 1690-1745 1"}},
+      // Jean's death (1760) and Anne's birth (1690) lie outside the range asked.
+      {"", 1700, 1750, {"EDINBURGH CASTLE,,SCOTLAND 1700-1745 3", "LEITH,,SCOTLAND 1745-1745 1"}},
+      {"an", 0, 10000, {"EDINBURGH CASTLE,,SCOTLAND 1690-1760 2", "LEITH,,SCOTLAND 1690-1745 1"}},
+      {"an", 1700, 1750, {"EDINBURGH CASTLE,,SCOTLAND 1700-1745 2", "LEITH,,SCOTLAND 1745-1745 1"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(places(c.firstName, c.minYear, c.maxYear), c.rows)
+        << "'" << c.firstName << "' " << c.minYear << "-" << c.maxYear;
+
+  // Any text of the group finds the people of all its spellings, and only them.
+  for (const char* location : {"EDINBURGH CASTLE,,SCOTLAND", "edinburgh castle ,scotland"}) {
+    Xml people(bob.Post("/advancedsearch/searchindividuals.asp",
+                        std::string("<getrows page='1'><params lastname=\"Dupont\" firstname=\"\" minyear='0' "
+                                    "maxyear='10000' location=\"") + location + "\"/></getrows>"));
+    std::vector<std::string> names;
+    for (pugi::xml_node row : people.rows().children("row"))
+      names.push_back(std::string(row.attribute("firstname").value()) + "@" + row.attribute("login").value());
+    EXPECT_EQ(names, (std::vector<std::string>{"ANNE@alice", "JEAN@alice", "MARIE@alice", "PAUL@bob"})) << location;
+  }
+}
+
 TEST_P(ServerHttp, BadInputIsAnsweredAndChangesNothing) {
   AddUser("alice");
   AddUser("bob", "Lyon");

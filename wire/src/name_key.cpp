@@ -20,4 +20,19 @@ std::vector<int> SurnameCodes(std::string_view utf8) {
   return out;
 }
 
+std::string PlaceKeyOfContainsKey(std::string_view containsKey) {
+  std::string out;
+  out.reserve(containsKey.size());
+  for (const char c : containsKey) {
+    if (c == ' ') continue;
+    // A comma only between two non-empty parts.
+    if (c == ',' && (out.empty() || out.back() == ',')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ',') out.pop_back();
+  return out;
+}
+
+std::string PlaceKey(std::string_view utf8) { return PlaceKeyOfContainsKey(ContainsKey(utf8)); }
+
 }  // namespace kt::wire

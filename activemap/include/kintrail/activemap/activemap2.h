@@ -2,15 +2,21 @@
 // TActiveMap2: the world map control. It shows one of up to five map
 // pictures (slot 0 the world, 1 to 4 regional maps), each covering a
 // rectangle of longitudes and latitudes linearly, with markers (locations)
-// on it. The user zooms in and out with clicks (three levels, animated,
-// switching between the world and a regional map), scrolls by holding a
-// button at an edge, and clicks markers (OnClickOnLocation).
+// on it. The user zooms in and out with clicks or the wheel (three levels,
+// animated, switching between the world and a regional map), scrolls by
+// holding a button at an edge or by dragging, and clicks markers
+// (OnClickOnLocation). The control takes whatever size its layout gives it:
+// a level shows the part of a picture the design's 760 × 395 control showed
+// (level 1 the picture at its own resolution), scaled so that the side that
+// is relatively longer fits it exactly and the other shows less: never more
+// margin than the design had.
 //
 // Typical use: SetStandardMaps(folder) or SetMap per slot, Init(); after each
 // search RemoveAllLocations(), AddLocation per result, then RedrawMap(),
 // ShowAllLocations(ShowLocationOptions()) and update().
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -26,6 +32,7 @@ class QTimer;
 
 namespace kt::activemap {
 class TMapPicture;
+struct TZoomTarget;
 }
 
 // A map picture that is missing or not a readable JPEG.
@@ -116,6 +123,20 @@ class TActiveMap2 : public QWidget {
   int FrameInterval() const { return FFrameInterval; }
   void SetFrameInterval(int milliseconds) { FFrameInterval = milliseconds; }
 
+  // Zooms one level in (or into a regional picture from level 2 of the
+  // world) or out, keeping the geographic point under client point (X, Y)
+  // where it is, as far as the picture's edges allow: what the wheel does.
+  void ZoomInAt(int X, int Y);
+  void ZoomOutAt(int X, int Y);
+  // Is the marker's centre within the control at the current view?
+  bool LocationInView(const TLocation& location) const;
+  // Brings a marker into view: an animated move at the current level, or
+  // back to the world (level 1) when the marker lies outside the regional
+  // picture shown. Nothing when it is in view already.
+  void RevealLocation(const TLocation& location);
+
+  QSize sizeHint() const override { return {kDefaultWidth, kDefaultHeight}; }
+
   // Where the map stands.
   int Level() const { return FLevel; }
   int CurrentMap() const { return FCurrentMap; }
@@ -142,6 +163,8 @@ class TActiveMap2 : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   struct TMapSlot {
@@ -156,6 +179,21 @@ class TActiveMap2 : public QWidget {
   void AMScrollTimer();
 
   void SwitchMap(int map, float longitude, float latitude);
+  // Shows the current picture at the current level around the view's centre
+  // again, without animation, after the control's size changed.
+  void FollowSize();
+  // The design width whose levels the control shows, scaled to its size:
+  // 760 when it is as wide as the design's proportions or wider, less when
+  // it is relatively higher.
+  int LevelWidth() const;
+  // The rectangle `level` shows around a point of picture `map` (which must
+  // be loaded) at the control's size, taking its edge flags.
+  kt::activemap::TZoomTarget TargetOf(int map, float longitude, float latitude, int level);
+  // The designed click (zoom in or out, or the switch of pictures) at (X, Y).
+  void ClickAt(Qt::MouseButton button, int X, int Y);
+  // Zooms from the current level to `toLevel` so that the point under (X, Y) stays there.
+  void ZoomAbout(int toLevel, int X, int Y);
+  void DragTo(int X, int Y);
   bool LoadPicture(int map);
   void MakeBitmap();
   void DrawShownRect(bool& failed);
@@ -190,5 +228,15 @@ class TActiveMap2 : public QWidget {
   bool FBusy = false;
   bool FInZoom = false;
   int FFrameInterval = 16;
+  // A left press waits for its release to zoom: moved further than the drag
+  // distance first, it pans instead.
+  bool FPressed = false;
+  bool FDragging = false;
+  QPoint FPressAt;
+  TRectS FPressView;
+  // The size changed during a zoom: the view follows it when the zoom ends.
+  bool FSizeChanged = false;
+  // Wheel angle not yet turned into a zoom (a notch is 120).
+  int FWheelAngle = 0;
   QElapsedTimer FLastFrame;
 };

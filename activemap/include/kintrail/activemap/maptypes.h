@@ -41,6 +41,7 @@ struct TLocation {
   int32_t Size = 0;           // half the side of the marker in pixels
   void* Data = nullptr;       // whatever the user attaches; not owned
   uint32_t Color = 0xFFFFFF;  // fill colour, 0x00BBGGRR
+  std::string Badge;          // a short text (a count) drawn at the lower right; empty for none
 };
 
 // What a left click on the map does.

@@ -20,4 +20,12 @@ std::string ContainsKey(std::string_view utf8);
 // share one are variants of each other. None for a text without letters.
 std::vector<int> SurnameCodes(std::string_view utf8);
 
+// Key under which the advanced search groups places: the ContainsKey of the
+// place text with every space left out and its empty parts dropped, so that
+// "Edinburgh Castle, , Scotland" and "EDINBURGH CASTLE,SCOTLAND" are one
+// place. PlaceKeyOfContainsKey does the second step on a ContainsKey (the
+// key stored with each place).
+std::string PlaceKey(std::string_view utf8);
+std::string PlaceKeyOfContainsKey(std::string_view containsKey);
+
 }  // namespace kt::wire
