@@ -198,7 +198,7 @@ void TFormAdvancedSearch::ActionSearchExecute() {
     // so that no list stands beside criteria it does not answer.
     ListViewResults->clear();
     EditLastName->setFocus();
-    ShowWarningMessage(513);
+    ShowWarningMessage(msg::AdvancedNeedsLastName);
     return;
   }
   TAdvancedSearch& search = *FAdvancedSearch;
@@ -239,7 +239,7 @@ void TFormAdvancedSearch::RunSearch() {
           row, {row.Field("location"), ShownYear(row.Field("minyear"), "0", 516),
                 ShownYear(row.Field("maxyear"), "9999", 517), row.Field("nbindividuals")});
     }
-    if (places.Count() == 0) ShowWarningMessage(514);
+    if (places.Count() == 0) ShowWarningMessage(msg::AdvancedNoResults);
   } catch (...) {
     client.reset();
     ActionSearch->setEnabled(true);

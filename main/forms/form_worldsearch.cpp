@@ -281,7 +281,7 @@ bool TFormWorldSearch::MarkersMatchRows() const {
 
 void TFormWorldSearch::ActionSearchExecute() {
   if (EditName->text().isEmpty()) {
-    ShowWarningMessage(2561);
+    ShowWarningMessage(msg::WorldNeedsLastName);
     return;
   }
   InitMap();
@@ -331,7 +331,7 @@ void TFormWorldSearch::ActionSearchExecute() {
       ListViewFound->AddRow(row, {row.Field("login"), row.Field("town"),
                                   row.Field("lastnamecount"), YearsText(row)});
     }
-    if (rows.Count() == 0) ShowWarningMessage(2562);
+    if (rows.Count() == 0) ShowWarningMessage(msg::WorldNoResults);
     RedrawMap();
   } catch (...) {
     client.reset();
@@ -340,7 +340,7 @@ void TFormWorldSearch::ActionSearchExecute() {
   }
   client.reset();
   ActionSearch->setEnabled(true);
-  if (unplaced) ShowWarningMessage(FormatMessage(2563, unplaced));
+  if (unplaced) ShowWarningMessage(FormatMessage(msg::GenealogistsNotPlaced, unplaced));
 }
 
 void TFormWorldSearch::ActionZoomInExecute() {

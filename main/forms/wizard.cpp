@@ -98,7 +98,7 @@ TWizard::TWizard(QWidget* owner) : QDialog(owner) {
   OffsetPrevious = ButtonNext->x() - ButtonPrevious->x();
 
   NextCaption = ActionNext->text();
-  FinishCaption = QString::fromStdString(LoadMessage(3329));
+  FinishCaption = QString::fromStdString(LoadMessage(msg::WizardFinish));
   resize(designWidth, 390);
   RunWhenIdle(this, [this] { ActionListUpdate(); });
 }

@@ -40,10 +40,10 @@ std::vector<std::string> TWizardAdvancedSearchIndividual::ItemTexts(const TXMLRe
 TWizardAdvancedSearch::TWizardAdvancedSearch(QWidget* owner, TAdvancedSearch& search)
     : TWizard(owner), FAdvancedSearch(search) {
   setObjectName("WizardAdvancedSearch");
-  Title = QString::fromStdString(LoadMessage(3585));
+  Title = QString::fromStdString(LoadMessage(msg::AdvancedWizardTitle));
   PanelImage->hide();
   resize(630, 390);
-  FinishCaption = QString::fromStdString(LoadMessage(3586));
+  FinishCaption = QString::fromStdString(LoadMessage(msg::WizardSend));
   PageIndividual = new TWizardAdvancedSearchIndividual(this);
   AddPage(PageIndividual);
   // One row names both the individual and the genealogist who shares it.

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/base/veskerrors.h"
+#include "core/base/veskmessage.h"
 #include "core/configuration/veskglobals.h"
 #include "core/requests/gedcomquestionasker.h"
 #include "core/searches/worldsearch.h"
@@ -121,10 +122,10 @@ void TWizardSearchRequest::FormHide() {
     asker.Ask(*client);
     // The requests page fetches the list again, the new request with it.
     if (FormRequests) FormRequests->RefreshRequests(*client);
-    ShowInfoMessage(3593);
+    ShowInfoMessage(msg::RequestSent);
   } catch (const ECantAskToSelfError&) {
-    ShowWarningMessage(3602);
+    ShowWarningMessage(msg::CantAskToSelf);
   } catch (const std::exception&) {
-    ShowErrorMessage(3594);
+    ShowErrorMessage(msg::RequestNotSent);
   }
 }

@@ -53,7 +53,7 @@ void TWizardWorldSearchGenealogist::FormShow() {
   const int n = static_cast<int>(Owner.Genealogists.size());
   Wizard->EnableNext(false);
   PanelCaption->setText(
-      QString::fromStdString(FormatMessage(3598, Owner.FWorldSearch.FLastName.c_str())));
+      QString::fromStdString(FormatMessage(msg::PeopleOfTheArea, Owner.FWorldSearch.FLastName.c_str())));
   LabelNbGenealogists->setText(QString::fromStdString(FormatMessage(n < 2 ? 3597 : 3596, n)));
   ListViewGenealogists->clear();
   for (const TXMLRecord* row : Owner.Genealogists)
@@ -99,17 +99,17 @@ std::vector<std::string> TWizardWorldSearchIndividual::ItemTexts(const TXMLRecor
 
 void TWizardWorldSearchIndividual::Searched() {
   PanelCaption->setText(QString::fromStdString(
-      FormatMessage(3599, FWorldSearch.IndividualLastName().c_str(),
+      FormatMessage(msg::NameInTheData, FWorldSearch.IndividualLastName().c_str(),
                     FWorldSearch.FGenealogistRecord->Field("login").c_str())));
 }
 
 TWizardWorldSearch::TWizardWorldSearch(QWidget* owner, TWorldSearch& search)
     : TWizard(owner), FWorldSearch(search) {
   setObjectName("WizardWorldSearch");
-  Title = QString::fromStdString(LoadMessage(3595));
+  Title = QString::fromStdString(LoadMessage(msg::WorldWizardTitle));
   PanelImage->hide();
   resize(630, 390);
-  FinishCaption = QString::fromStdString(LoadMessage(3586));
+  FinishCaption = QString::fromStdString(LoadMessage(msg::WizardSend));
   PageGenealogist = new TWizardWorldSearchGenealogist(this);
   AddPage(PageGenealogist);
   PageIndividual = new TWizardWorldSearchIndividual(this);
