@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
   // The main window, offscreen: progress window, event pump and drawing.
   {
     ktviewer::FPrincipal window;
-    ktviewer::FPrincipal::SetSplashRunnerForTests([] {});
+    ktviewer::FPrincipal::SplashHook().Set([] {});
     window.Start(QString());
     QElapsedTimer timer;
     timer.start();

@@ -10,20 +10,20 @@
 
 namespace ktviewer {
 
-namespace {
-UrlOpener& UrlOpenerHook() {
-  static UrlOpener hook;
+kt::Hook<void(const QString& url)>& UrlOpenerHook() {
+  static kt::Hook<void(const QString& url)> hook;
   return hook;
 }
-ProgramStarter& ProgramStarterHook() {
-  static ProgramStarter hook;
+
+kt::Hook<bool(const QString& program, const QStringList& arguments)>& ProgramStarterHook() {
+  static kt::Hook<bool(const QString& program, const QStringList& arguments)> hook;
   return hook;
 }
-ModalRunner& ModalRunnerHook() {
-  static ModalRunner hook;
+
+kt::Hook<int(QDialog&)>& ModalRunnerHook() {
+  static kt::Hook<int(QDialog&)> hook;
   return hook;
 }
-}  // namespace
 
 QString DeliveredFile(const QString& name) {
   return QString::fromStdString(kt::DeliveredFile(name.toStdString()));
@@ -48,26 +48,14 @@ void OpenURL(const QString& url) {
   QDesktopServices::openUrl(QUrl(url));
 }
 
-void SetUrlOpenerForTests(UrlOpener opener) {
-  UrlOpenerHook() = std::move(opener);
-}
-
 bool StartProgram(const QString& program, const QStringList& arguments) {
   if (ProgramStarterHook()) return ProgramStarterHook()(program, arguments);
   return QProcess::startDetached(program, arguments);
 }
 
-void SetProgramStarterForTests(ProgramStarter starter) {
-  ProgramStarterHook() = std::move(starter);
-}
-
 int RunModal(QDialog& dialog) {
   if (ModalRunnerHook()) return ModalRunnerHook()(dialog);
   return dialog.exec();
-}
-
-void SetModalRunnerForTests(ModalRunner runner) {
-  ModalRunnerHook() = std::move(runner);
 }
 
 }  // namespace ktviewer

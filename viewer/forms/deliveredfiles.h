@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "kintrail/platform_qt/hook.h"
+
 class QDialog;
 
 namespace ktviewer {
@@ -22,17 +24,14 @@ QCursor SelectCursor();
 
 // Hands a URL to the desktop's default action; the result is ignored.
 void OpenURL(const QString& url);
-using UrlOpener = std::function<void(const QString&)>;
-void SetUrlOpenerForTests(UrlOpener opener);
+kt::Hook<void(const QString& url)>& UrlOpenerHook();
 
 // Starts a program detached; false when it could not be started.
 bool StartProgram(const QString& program, const QStringList& arguments = {});
-using ProgramStarter = std::function<bool(const QString&, const QStringList&)>;
-void SetProgramStarterForTests(ProgramStarter starter);
+kt::Hook<bool(const QString& program, const QStringList& arguments)>& ProgramStarterHook();
 
 // Shows a window modally (QDialog::exec); tests look at it instead.
 int RunModal(QDialog& dialog);
-using ModalRunner = std::function<int(QDialog&)>;
-void SetModalRunnerForTests(ModalRunner runner);
+kt::Hook<int(QDialog&)>& ModalRunnerHook();
 
 }  // namespace ktviewer

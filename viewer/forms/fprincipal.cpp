@@ -44,10 +44,6 @@ constexpr int kClientHeight = 506;
 
 const QString kGedcomFilter = QStringLiteral("GEDCOM (*.ged *.GED);;*.txt (*.txt);;* (*)");
 
-std::function<void()>& SplashRunner() {
-  static std::function<void()> runner;
-  return runner;
-}
 
 // Restores the normal cursor at the end of a scope.
 struct WaitCursor {
@@ -76,8 +72,9 @@ static void InstallToolkitTranslation(int languageIndex) {
   }
 }
 
-void FPrincipal::SetSplashRunnerForTests(std::function<void()> runner) {
-  SplashRunner() = std::move(runner);
+kt::Hook<void()>& FPrincipal::SplashHook() {
+  static kt::Hook<void()> hook;
+  return hook;
 }
 
 FPrincipal::FPrincipal(QWidget* parent) : QMainWindow(parent) {
@@ -311,8 +308,8 @@ void FPrincipal::Start(const QString& commandLine) {
   if (commandLine.isEmpty()) {
     // The splash greets a start without a file; it blocks nothing: the
     // window works under it, and the first click or key closes it.
-    if (SplashRunner()) {
-      SplashRunner()();
+    if (SplashHook()) {
+      SplashHook()();
     } else {
       auto* splash = new frmSplash(this);
       splash->setModal(false);

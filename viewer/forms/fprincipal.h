@@ -15,6 +15,7 @@
 #include "flistindivs.h"
 #include "navigationhistory.h"
 #include "treebox.h"
+#include "kintrail/platform_qt/hook.h"
 #include "kintrail/platform_qt/messagebox.h"
 #include "viewerdocument.h"
 
@@ -35,8 +36,8 @@ class FPrincipal : public QMainWindow, private LoadObserver {
   // line), then the file of the command line or the Open dialog.
   void Start(const QString& commandLine);
 
-  // The splash runner; tests replace it (the real one shows frmSplash modally).
-  static void SetSplashRunnerForTests(std::function<void()> runner);
+  // Stands in for showing the splash; tests install it.
+  static kt::Hook<void()>& SplashHook();
 
   // Loads a file and shows its first individual; false when no file is
   // there. A file that is not GEDCOM is refused with a message (and

@@ -217,7 +217,7 @@ TEST_F(MainWindowTest, NoFileLoaded) {
 // Without a file the splash greets the user over a window that already
 // works: nothing modal, and the first key or click in the window closes it.
 TEST_F(MainWindowTest, SplashBlocksNothing) {
-  FPrincipal::SetSplashRunnerForTests({});
+  FPrincipal::SplashHook().Reset();
   window.Start(QString());
   ASSERT_NE(window.splash(), nullptr);
   EXPECT_TRUE(window.splash()->isVisible());

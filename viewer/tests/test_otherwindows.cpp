@@ -120,7 +120,7 @@ TEST_F(OtherWindowsTest, AboutBox) {
   qputenv("PATH", bin.path().toLocal8Bit());
   QStringList started;
   bool starts = true;
-  SetProgramStarterForTests([&](const QString& p, const QStringList&) {
+  ProgramStarterHook().Set([&](const QString& p, const QStringList&) {
     started << p;
     return starts;
   });

@@ -32,21 +32,21 @@ class WindowTest : public ::testing::Test {
       nextFileName.clear();
       return answer;
     });
-    SetModalRunnerForTests([this](QDialog& dialog) {
+    ModalRunnerHook().Set([this](QDialog& dialog) {
       if (onModal) onModal(dialog);
       modalNames.push_back(dialog.objectName());
       return int(QDialog::Accepted);
     });
-    SetUrlOpenerForTests([this](const QString& url) { urls.push_back(url); });
-    FPrincipal::SetSplashRunnerForTests([this] { ++splashes; });
+    UrlOpenerHook().Set([this](const QString& url) { urls.push_back(url); });
+    FPrincipal::SplashHook().Set([this] { ++splashes; });
   }
   void TearDown() override {
     kt::SetMessageBoxHandler({});
     kt::SetFileDialogHandler({});
-    SetModalRunnerForTests({});
-    SetUrlOpenerForTests({});
-    SetProgramStarterForTests({});
-    FPrincipal::SetSplashRunnerForTests({});
+    ModalRunnerHook().Reset();
+    UrlOpenerHook().Reset();
+    ProgramStarterHook().Reset();
+    FPrincipal::SplashHook().Reset();
   }
 
   void StoreSetting(const QString& key, const QString& value) {
