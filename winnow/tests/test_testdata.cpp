@@ -199,46 +199,6 @@ std::vector<std::string> RecordIds(const std::string& gedcom) {
   return ids;
 }
 
-// What would keep a GEDCOM text from importing cleanly into a genealogy
-// program: a line that is no GEDCOM line, a line more than one level below
-// the line before it, a record written twice, a pointer to no record of the
-// text (compared exactly, as the importing program does). Empty when none.
-std::string AnswerFaults(const std::string& gedcom, bool version7) {
-  std::set<std::string> records;
-  std::vector<std::string> pointers;
-  int previous = -1;
-  for (size_t at = 0; at < gedcom.size();) {
-    size_t end = gedcom.find("\r\n", at);
-    if (end == std::string::npos) end = gedcom.size();
-    const std::string line = gedcom.substr(at, end - at);
-    at = end + 2;
-    size_t p = 0;
-    int level = 0;
-    while (p < line.size() && p < 2 && std::isdigit(static_cast<unsigned char>(line[p]))) level = level * 10 + (line[p++] - '0');
-    if (p == 0 || p >= line.size() || line[p] != ' ') return "not a GEDCOM line: " + line;
-    if (level > previous + 1) return "level jumps: " + line;
-    previous = level;
-    ++p;
-    if (line[p] == '@') {
-      const size_t close = line.find('@', p + 1);
-      if (level != 0 || close == std::string::npos) return "cross-reference below level 0: " + line;
-      if (!records.insert(line.substr(p + 1, close - p - 1)).second) return "record twice: " + line;
-      continue;
-    }
-    const size_t space = line.find(' ', p);
-    if (space == std::string::npos) continue;
-    const std::string value = line.substr(space + 1);
-    if (value.size() >= 3 && value.front() == '@' && value.back() == '@' && value[1] != '@' && value[1] != '#' &&
-        value.find('@', 1) == value.size() - 1) {
-      const std::string id = value.substr(1, value.size() - 2);
-      if (!(version7 && id == "VOID")) pointers.push_back(id);
-    }
-  }
-  for (const std::string& id : pointers)
-    if (records.count(id) == 0) return "pointer to no record: @" + id + "@";
-  return "";
-}
-
 // Every answer to every individual of every file imports cleanly: every
 // pointer resolves, levels step by at most one, no record comes twice.
 TEST(WinnowTestData, EveryAnswerOfEveryIndividualIsSelfContained) {
@@ -255,7 +215,7 @@ TEST(WinnowTestData, EveryAnswerOfEveryIndividualIsSelfContained) {
         else if (kind == 1) w.GetDESC(id, "1");
         else w.GetFamily(id, "1");
         const std::string gedcom = SplitExtract(winnowtest::ReadFile(out)).gedcom;
-        const std::string fault = AnswerFaults(gedcom, gedcom.find("\r\n1 GEDC\r\n2 VERS 7.") != std::string::npos);
+        const std::string fault = winnowtest::AnswerFaults(gedcom, gedcom.find("\r\n1 GEDC\r\n2 VERS 7.") != std::string::npos);
         if (!fault.empty()) ++faults;
         EXPECT_EQ(fault, "") << file.filename() << " " << id << " kind " << kind;
       }
@@ -360,6 +320,10 @@ TEST(WinnowTestData, DamagedFilesAreReadSummarisedAndExtracted) {
       w.GetASCE(id, "1");
       w.GetDESC(id, "1");
       w.GetFamily(id, "1");
+      // Whatever the damage, the answer's GEDCOM holds together.
+      if (round % 5 != 0) {
+        EXPECT_EQ(winnowtest::AnswerFaults(SplitExtract(winnowtest::ReadFile(out)).gedcom), "") << round << " " << id;
+      }
     }
     EXPECT_EQ(w.Status(), StatusExtractionDone * (w.LIndividualsCount > 0) +
                               StatusSynthesisDone * (w.LIndividualsCount == 0));
