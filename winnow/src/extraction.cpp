@@ -4,6 +4,7 @@
 // sources, repositories, media and submitters the copied records point to)
 // and written, living people reduced to stubs (see README.md).
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -371,6 +372,9 @@ class Extraction {
   // walk are written as stubs named "Living", and a family with a living
   // spouse as a link-only family.
   enum State : uint8_t { kOutside = 0, kFull = 1, kReduced = 2, kLinkOnly = 3 };
+  // What completing found of a record's pointers: its family links, or its
+  // other pointers, all find a record of the answer as written.
+  enum Clean : uint8_t { kLinksClean = 1, kPointersClean = 2 };
 
   struct Target {
     char kind = 0;  // 'I' individual, 'F' family, 'O' other record, 0 none
@@ -384,6 +388,28 @@ class Extraction {
     std::string_view pointer;  // the identifier of a pointer value, without "@"
     size_t pointerAt = 0;      // where its first "@" is in the line
   };
+
+  // The level and tag of a line without "@" (the tag of a level-1 line
+  // and "DATE" only: what the statistics read).
+  static Line LevelAndTag(std::string_view text) {
+    Line line;
+    if (text.size() < 3 || text[0] < '0' || text[0] > '9') return line;
+    size_t at = 1;
+    int level = text[0] - '0';
+    if (text[1] >= '0' && text[1] <= '9') {
+      level = level * 10 + (text[1] - '0');
+      at = 2;
+    }
+    if (at >= text.size() || text[at] != ' ') return line;
+    line.level = level;
+    if (level <= 2) {
+      while (at < text.size() && text[at] == ' ') ++at;
+      size_t end = at;
+      while (end < text.size() && text[end] != ' ') ++end;
+      line.tag = text.substr(at, end - at);
+    }
+    return line;
+  }
 
   static Line ParseLine(std::string_view text) {
     Line line;
@@ -437,19 +463,6 @@ class Extraction {
 
   bool Version7() const { return !m_.kinship.version.empty() && m_.kinship.version[0] == '7'; }
 
-  // Calls f(line, text of the line) for each line of a record text.
-  template <class F>
-  static void ForEachLine(std::string_view text, F&& f) {
-    size_t at = 0;
-    while (at < text.size()) {
-      size_t end = text.find(kLineEnd, at);
-      if (end == std::string_view::npos) end = text.size();
-      const std::string_view line = text.substr(at, end - at);
-      f(ParseLine(line), line);
-      at = end + 2;
-    }
-  }
-
   void AddLinkOnly(int32_t k) {
     if (!supplementary_ || familyState_[static_cast<size_t>(k)] != kOutside) return;
     familyState_[static_cast<size_t>(k)] = kLinkOnly;
@@ -466,19 +479,49 @@ class Extraction {
     carried_.push_back(i);
   }
 
+  static bool FamilyLink(const Line& line) {
+    return line.level == 1 && (line.tag == "FAMC" || line.tag == "FAMS" || line.tag == "HUSB" ||
+                               line.tag == "WIFE" || line.tag == "CHIL");
+  }
+
+  // Whether a pointer found `t` written as its record writes it, so that the
+  // line goes into the answer as it is.
+  bool AsWritten(const Target& t, std::string_view pointer) {
+    return t.kind == 'O' || ((t.kind == 'I' || t.kind == 'F') && Spelling(t) == pointer);
+  }
+
   // The pointers of a record copied in full, other than the family links
-  // (which the designed steps follow, in their order).
-  void FollowPointers(std::string_view text, bool skipFamilyLinks) {
-    ForEachLine(text, [&](const Line& line, std::string_view) {
-      if (line.pointer.empty()) return;
-      if (skipFamilyLinks && line.level == 1 &&
-          (line.tag == "FAMC" || line.tag == "FAMS" || line.tag == "HUSB" || line.tag == "WIFE" || line.tag == "CHIL"))
-        return;
+  // (which the designed steps follow, in their order). Returns kPointersClean
+  // when each found a record as written (so, with stubs, the writing need
+  // not look them up again).
+  uint8_t FollowPointers(std::string_view text, bool skipFamilyLinks) {
+    bool clean = supplementary_;
+    // Only the lines that hold an "@" are read.
+    for (size_t at = text.find('@'); at != std::string_view::npos;) {
+      const size_t start = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;  // npos + 1 is 0
+      size_t end = text.find(kLineEnd, at);
+      if (end == std::string_view::npos) end = text.size();
+      at = text.find('@', end);
+      const Line line = ParseLine(text.substr(start, end - start));
+      if (line.level < 0) clean = false;  // a cross-reference below level 0: the writing leaves it out
+      if (line.pointer.empty() || (skipFamilyLinks && FamilyLink(line))) continue;
       const Target t = Resolve(line.tag, line.pointer);
       if (t.kind == 'I') AddStub(t.index, pointedStubs_);
       if (t.kind == 'F') AddLinkOnly(t.index);
       if (t.kind == 'O') Carry(t.index);
-    });
+      clean = clean && AsWritten(t, line.pointer);
+    }
+    return clean ? kPointersClean : 0;
+  }
+
+  // Calls f(line, its text) for each level-1 line with `tag` ("1 CHIL") of a record.
+  template <class F>
+  static void ForEachLink(std::string_view text, std::string_view tag, F&& f) {
+    for (size_t at = FindLink(text, tag); at != std::string::npos; at = FindLink(text, tag, at + tag.size())) {
+      const size_t end = std::min(text.size(), text.find(kLineEnd, at));
+      const Line line = ParseLine(text.substr(at, end - at));
+      if (!line.pointer.empty() && FamilyLink(line)) f(line);
+    }
   }
 
   bool LivingSpouse(const TCGedcomMarriage& f) {
@@ -489,6 +532,8 @@ class Extraction {
     supplementary_ = !self_.SupplementaryLinks.empty();
     personState_.assign(m_.individuals.slots.size(), kOutside);
     familyState_.assign(m_.marriages.slots.size(), kOutside);
+    personClean_.assign(m_.individuals.slots.size(), 0);
+    familyClean_.assign(m_.marriages.slots.size(), 0);
     otherCarried_.assign(m_.kinship.others.size(), 0);
     std::vector<int32_t> people;
     std::vector<int32_t> families;
@@ -509,17 +554,20 @@ class Extraction {
     // The families of the walk's people, in the order of the people.
     std::sort(people.begin(), people.end());
     for (int32_t k : people) {
-      const std::string& text = Individual(k)->gedcomString;
-      for (size_t at = FindLink(text, "1 FAM"); at != std::string::npos; at = FindLink(text, "1 FAM", at + 5)) {
-        const int32_t f = m_.FindFamLink(LinkAt(text, at));
-        if (Marriage(f)) AddLinkOnly(f);
-      }
+      bool clean = supplementary_;
+      ForEachLink(Individual(k)->gedcomString, "1 FAM", [&](const Line& line) {
+        const Target t = Resolve(line.tag, line.pointer);
+        if (t.kind == 'F') AddLinkOnly(t.index);
+        clean = clean && AsWritten(t, line.pointer);
+      });
+      if (clean) personClean_[static_cast<size_t>(k)] |= kLinksClean;
     }
     // What the full records point to, and what that points to in turn.
     for (const Taken& t : walked_) {
       const auto k = static_cast<size_t>(t.index);
-      if (t.family ? familyState_[k] == kFull : personState_[k] == kFull)
-        FollowPointers(t.family ? Marriage(t.index)->gedcomString : Individual(t.index)->gedcomString, true);
+      if (t.family && familyState_[k] == kFull) familyClean_[k] |= FollowPointers(Marriage(t.index)->gedcomString, true);
+      if (!t.family && personState_[k] == kFull)
+        personClean_[k] |= FollowPointers(Individual(t.index)->gedcomString, true);
     }
     for (size_t next = 0; next < carried_.size(); ++next) {
       const std::string& text = m_.kinship.others[static_cast<size_t>(carried_[next])].text;
@@ -532,12 +580,14 @@ class Extraction {
     families.insert(families.end(), linkOnly_.begin(), linkOnly_.end());
     std::sort(families.begin(), families.end());
     for (int32_t k : families) {
-      const std::string& text = Marriage(k)->gedcomString;
+      bool clean = supplementary_;
       for (std::string_view tag : {"1 CHIL", "1 HUSB", "1 WIFE"})
-        for (size_t at = FindLink(text, tag); at != std::string::npos; at = FindLink(text, tag, at + 6)) {
-          const int32_t p = m_.FindIndivLink(LinkAt(text, at));
-          if (Individual(p)) AddStub(p, stubs_);
-        }
+        ForEachLink(Marriage(k)->gedcomString, tag, [&](const Line& line) {
+          const Target t = Resolve(line.tag, line.pointer);
+          if (t.kind == 'I') AddStub(t.index, stubs_);
+          clean = clean && AsWritten(t, line.pointer);
+        });
+      if (clean) familyClean_[static_cast<size_t>(k)] |= kLinksClean;
     }
     stubs_.insert(stubs_.end(), pointedStubs_.begin(), pointedStubs_.end());
   }
@@ -572,7 +622,7 @@ class Extraction {
   // the answer (each with the lines below it). A pointer written in another
   // case than its record is written as the record writes it. With
   // `scanYears`, the years of life events go to the statistics.
-  void WriteLines(std::string_view text, bool scanYears) {
+  void WriteLines(std::string_view text, bool scanYears, uint8_t clean = 0) {
     size_t done = 0;  // text before this is written
     int previous = 0;
     int dropBelow = -1;  // lines deeper than this are left out
@@ -586,7 +636,12 @@ class Extraction {
       if (end == std::string_view::npos) end = text.size();
       const size_t next = std::min(text.size(), end + 2);
       const std::string_view raw = text.substr(at, end - at);
-      const Line line = ParseLine(raw);
+      // Only a line with an "@" can hold a pointer (or a misplaced
+      // cross-reference): the others need their level and tag only.
+      // In a record whose pointers completing found all as written, no line
+      // is read again.
+      const bool pointerLike = clean != (kLinksClean | kPointersClean) && std::memchr(raw.data(), '@', raw.size()) != nullptr;
+      const Line line = pointerLike ? ParseLine(raw) : LevelAndTag(raw);
       bool keep = line.level > 0;
       if (keep && dropBelow >= 0) {
         if (line.level > dropBelow) keep = false;
@@ -597,7 +652,8 @@ class Extraction {
         dropBelow = line.level;
       }
       Target target;
-      if (keep && !line.pointer.empty() && !(line.pointer == "VOID" && Version7())) {
+      const bool checked = line.pointer.empty() || (clean & (FamilyLink(line) ? kLinksClean : kPointersClean)) != 0;
+      if (keep && !checked && !(line.pointer == "VOID" && Version7())) {
         target = Resolve(line.tag, line.pointer);
         if (!InAnswer(target)) {
           keep = false;
@@ -700,14 +756,14 @@ class Extraction {
           continue;
         }
         LevelZero(m_.FamilySpelling(t.index), "FAM");
-        WriteLines(Marriage(t.index)->gedcomString, true);
+        WriteLines(Marriage(t.index)->gedcomString, true, familyClean_[k]);
       } else {
         if (personState_[k] == kReduced) {
           WriteStub(t.index, true);
           continue;
         }
         LevelZero(m_.PersonSpelling(t.index), "INDI");
-        WriteLines(Individual(t.index)->gedcomString, true);
+        WriteLines(Individual(t.index)->gedcomString, true, personClean_[k]);
       }
     }
     for (int32_t k : linkOnly_) WriteLinkOnly(k);
@@ -746,6 +802,8 @@ class Extraction {
   std::vector<Taken> walked_;             // the walk's records, in the order reached
   std::vector<uint8_t> personState_;      // by individual slot: State
   std::vector<uint8_t> familyState_;      // by family slot: State
+  std::vector<uint8_t> personClean_;      // by individual slot: Clean
+  std::vector<uint8_t> familyClean_;      // by family slot: Clean
   std::vector<uint8_t> otherCarried_;     // by other record: carried
   std::vector<int32_t> linkOnly_;         // families outside the walk, in the order added
   std::vector<int32_t> stubs_;            // individuals outside the walk, in the order added

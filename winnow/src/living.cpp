@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "textscan.h"
 #include "winnowimpl.h"
@@ -89,21 +90,15 @@ bool WinnowGEDCOM::Impl::IsLiving(int32_t k) {
                                    marriages.slots.Place(static_cast<size_t>(i)))
                   : std::string_view();
   };
-  auto linksOf = [this](const TCGedcomIndividual* q) {
-    if (q == nullptr) return std::string_view();
-    const int32_t i = FindIndiv(q->Id);
-    return i >= 0 ? Kinship::Range(kinship.personLinks, kinship.personLinksEnd,
-                                   individuals.slots.Place(static_cast<size_t>(i)))
-                  : std::string_view();
-  };
   const std::string_view own = Kinship::Range(kinship.personLinks, kinship.personLinksEnd, place);
   bool dead = false;
   ForEachLink(own, 'C', [&](std::string_view famc) {
     if (const TCGedcomMarriage* f = family(famc))
       dead = dead || bornBefore(person(f->husbandID), kParentAge) || bornBefore(person(f->WifeID), kParentAge);
   });
-  // The family lookups go by the identifiers as the lookups see them: a
-  // copy, since the walk below looks other records up in between.
+  // The spouses and children first, then the grandchildren: each found born
+  // long enough ago ends the search.
+  std::vector<int32_t> childIndexes;
   const std::string ownId = p->Id;
   ForEachLink(own, 'S', [&](std::string_view fams) {
     if (dead) return;
@@ -113,18 +108,21 @@ bool WinnowGEDCOM::Impl::IsLiving(int32_t k) {
     }
     ForEachLink(children(fams), 0, [&](std::string_view childId) {
       if (dead) return;
-      const TCGedcomIndividual* child = person(childId);
-      if (bornBefore(child, kChildAge)) {
-        dead = true;
-        return;
-      }
-      ForEachLink(linksOf(child), 'S', [&](std::string_view childFamily) {
-        ForEachLink(children(childFamily), 0, [&](std::string_view grandchild) {
-          dead = dead || bornBefore(person(grandchild), kGrandchildAge);
-        });
-      });
+      const int32_t i = FindIndiv(childId);
+      if (i < 0) return;
+      dead = bornBefore(individuals.slots[static_cast<size_t>(i)], kChildAge);
+      childIndexes.push_back(i);
     });
   });
+  for (size_t c = 0; c < childIndexes.size() && !dead; ++c) {
+    const std::string_view links = Kinship::Range(kinship.personLinks, kinship.personLinksEnd,
+                                                  individuals.slots.Place(static_cast<size_t>(childIndexes[c])));
+    ForEachLink(links, 'S', [&](std::string_view childFamily) {
+      ForEachLink(children(childFamily), 0, [&](std::string_view grandchild) {
+        dead = dead || bornBefore(person(grandchild), kGrandchildAge);
+      });
+    });
+  }
   return decide(dead);
 }
 
