@@ -622,6 +622,23 @@ class Extraction {
   // the answer (each with the lines below it). A pointer written in another
   // case than its record is written as the record writes it. With
   // `scanYears`, the years of life events go to the statistics.
+  // A record of the walk whose lines are all in form and whose pointers
+  // completing found all as written goes as it is; only its life events'
+  // dates are read, for the statistics.
+  void WriteRecord(std::string_view text, uint8_t clean, bool malformed) {
+    if (malformed || clean != (kLinksClean | kPointersClean)) {
+      WriteLines(text, true, clean);
+      return;
+    }
+    Cdata(text);
+    for (size_t at = FindLink(text, "2 DATE"); at != std::string_view::npos; at = FindLink(text, "2 DATE", at + 6)) {
+      const size_t event = text.rfind("\n1 ", at) + 1;  // the level-1 line above; npos + 1 is 0
+      const size_t tagEnd = std::min(text.find_first_of(" \r", event + 2), text.size());
+      if (LifeEvent(text.substr(event + 2, tagEnd - event - 2)))
+        Year(textscan::TagValue(text.substr(at, std::min(text.size(), text.find(kLineEnd, at)) - at)));
+    }
+  }
+
   void WriteLines(std::string_view text, bool scanYears, uint8_t clean = 0) {
     size_t done = 0;  // text before this is written
     int previous = 0;
@@ -683,6 +700,10 @@ class Extraction {
       at = next;
     }
     flushTo(text.size());
+  }
+
+  static bool Malformed(const std::vector<uint8_t>& flags, uint32_t place) {
+    return place >= flags.size() || flags[place] != 0;
   }
 
   void Year(std::string_view date) {
@@ -756,14 +777,15 @@ class Extraction {
           continue;
         }
         LevelZero(m_.FamilySpelling(t.index), "FAM");
-        WriteLines(Marriage(t.index)->gedcomString, true, familyClean_[k]);
+        WriteRecord(Marriage(t.index)->gedcomString, familyClean_[k], Malformed(m_.kinship.familyMalformed, m_.marriages.slots.Place(k)));
       } else {
         if (personState_[k] == kReduced) {
           WriteStub(t.index, true);
           continue;
         }
         LevelZero(m_.PersonSpelling(t.index), "INDI");
-        WriteLines(Individual(t.index)->gedcomString, true, personClean_[k]);
+        WriteRecord(Individual(t.index)->gedcomString, personClean_[k],
+                    Malformed(m_.kinship.personMalformed, m_.individuals.slots.Place(k)));
       }
     }
     for (int32_t k : linkOnly_) WriteLinkOnly(k);

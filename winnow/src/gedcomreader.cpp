@@ -81,6 +81,7 @@ class GedcomReader {
       } else if (type_ == RecordType::Individual || type_ == RecordType::Marriage) {
         recordText_.append(line);
         recordText_ += "\r\n";
+        CheckForm(line);
       } else if (type_ == RecordType::Other && other_ >= 0) {
         std::string& text = model_.kinship.others[static_cast<size_t>(other_)].text;
         text.append(line);
@@ -162,6 +163,7 @@ class GedcomReader {
         const uint32_t place = model_.individuals.store.New(std::move(individual_));
         kin.personLinksEnd.push_back(static_cast<uint32_t>(kin.personLinks.size()));
         kin.deathRecorded.push_back(deathRecorded_ ? 1 : 0);
+        kin.personMalformed.push_back(malformed_ ? 1 : 0);
         if (!spelling_.empty()) kin.personSpelling.emplace(place, spelling_);
         model_.AddIndividual(place);
       } else {
@@ -175,6 +177,7 @@ class GedcomReader {
         if (keep_) SetField(marriage_.gedcomString, recordText_);
         const uint32_t place = model_.marriages.store.New(std::move(marriage_));
         kin.familyChildrenEnd.push_back(static_cast<uint32_t>(kin.familyChildren.size()));
+        kin.familyMalformed.push_back(malformed_ ? 1 : 0);
         if (!spelling_.empty()) kin.familySpelling.emplace(place, spelling_);
         model_.AddMarriage(place);
       } else {
@@ -183,6 +186,8 @@ class GedcomReader {
       marriage_ = TCGedcomMarriage();
     }
     recordText_.clear();
+    malformed_ = false;
+    lastLevel_ = 0;
     other_ = -1;
     spelling_.clear();
 
@@ -211,6 +216,19 @@ class GedcomReader {
       }
     }
     if ((previous == RecordType::Header) != (type_ == RecordType::Header)) UpdateConversion();
+  }
+
+  // Whether a kept record line has the form an answer can carry as it is:
+  // a level of one or two digits, a space, no cross-reference, at most one
+  // level below the line before it (the extracts check the others line by line).
+  void CheckForm(std::string_view line) {
+    size_t at = 0;
+    int level = 0;
+    while (at < line.size() && at < 2 && line[at] >= '0' && line[at] <= '9') level = level * 10 + (line[at++] - '0');
+    if (at == 0 || at + 1 >= line.size() || line[at] != ' ' || line[at + 1] == '@' || line[at + 1] == ' ' ||
+        level > lastLevel_ + 1)
+      malformed_ = true;
+    lastLevel_ = level;
   }
 
   struct LevelZero {
@@ -353,6 +371,8 @@ class GedcomReader {
   bool named_ = false;  // the open individual has its name
   bool decodedUtf8_ = false;
   bool deathRecorded_ = false;  // the open individual has a DEAT, BURI or CREM line
+  bool malformed_ = false;      // a kept line of the open record is no GEDCOM line in its place
+  int lastLevel_ = 0;           // the level of the open record's last kept line
   size_t linksStart_ = 0;       // where the open record's links begin in their arena
   int32_t other_ = -1;          // the open other record in kinship.others, or -1
   std::string spelling_;        // the open record's identifier as written, when not upper case

@@ -143,14 +143,20 @@ std::string_view UpperKey(std::string_view link, std::string& buffer) {
 }
 }  // namespace
 
+// Links nearly always write the identifier as the lookups hold it: that
+// lookup comes first, the upper-cased one only when it finds nothing.
 int32_t WinnowGEDCOM::Impl::FindIndivLink(std::string_view link) {
+  if (const int32_t found = FindIndiv(link); found >= 0) return found;
   std::string buffer;
-  return FindIndiv(UpperKey(link, buffer));
+  const std::string_view key = UpperKey(link, buffer);
+  return key.data() == link.data() ? -1 : FindIndiv(key);
 }
 
 int32_t WinnowGEDCOM::Impl::FindFamLink(std::string_view link) {
+  if (const int32_t found = FindFam(link); found >= 0) return found;
   std::string buffer;
-  return FindFam(UpperKey(link, buffer));
+  const std::string_view key = UpperKey(link, buffer);
+  return key.data() == link.data() ? -1 : FindFam(key);
 }
 
 std::string_view WinnowGEDCOM::Impl::PersonSpelling(int32_t k) {

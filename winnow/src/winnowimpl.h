@@ -159,6 +159,10 @@ struct Kinship {
   std::string familyChildren;
   std::vector<uint32_t> familyChildrenEnd;
   std::vector<uint8_t> deathRecorded;    // by place: a DEAT, BURI or CREM line
+  // By place: a kept line of the record is not in the form an answer can
+  // carry as it is (records read without their lines are never).
+  std::vector<uint8_t> personMalformed;
+  std::vector<uint8_t> familyMalformed;
   // The file's own spelling of identifiers with lower-case letters.
   std::unordered_map<uint32_t, std::string> personSpelling;
   std::unordered_map<uint32_t, std::string> familySpelling;
