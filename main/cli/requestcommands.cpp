@@ -118,7 +118,11 @@ int Accept(const std::vector<std::string>& args, std::ostream& out, std::ostream
     {
       TTerminalProgress progress(err, TTerminalProgress::StandardErrorIsTerminal(),
                                  TTerminalProgress::TerminalWidth());
-      AnswerFromEntry(entry, *winnower, question, *client, progress);
+      // What the answer holds is printed before it is sent; no question.
+      AnswerFromEntry(entry, *winnower, question, *client, progress, [&out](const TAnswerPreview& preview) {
+        out << preview.Text() << "\n";
+        return true;
+      });
       progress.Finish();
     }
     Questions().Refresh(*client);

@@ -400,7 +400,10 @@ void TFormRequests::ActionAcceptExecute() {
   TFormProgress window(this->window(), 3, *client);
   TStepProgressWindow progress(window);
   window.show();
-  AnswerFromEntry(*entry, *Winnower, question, *client, progress);
+  // Like Refuse, Accept asks first, showing what the answer will send.
+  AnswerFromEntry(*entry, *Winnower, question, *client, progress, [](const TAnswerPreview& preview) {
+    return AskYesNo(preview.Text() + "\n\n" + LoadMessage(msg::AnswerSendQuestion));
+  });
   Questions().Refresh(*client);
   FillLists();
 }

@@ -56,8 +56,9 @@ TEST_F(CliSearchTest, GenealogistsAndTheirIndividualsPageByPage) {
   EXPECT_EQ(std::vector<std::string>(rows[1].begin(), rows[1].end() - 1),
             (std::vector<std::string>{"ann", "Paris", "KENNEDY", "1823", "1999", "21"}));
   EXPECT_EQ(std::vector<std::string>(rows[2].begin(), rows[2].end() - 1),
-            (std::vector<std::string>{"bob", "Lyon", "KENNEDY", "?", "?", "4"}))
-      << "no years known: ?";
+            (std::vector<std::string>{"bob", "Lyon", "KENNEDY", "?", "?", "2"}))
+      << "no years known: ?; two of the four undated Kennedys have no dated relative and are "
+         "left out as living";
   const std::string ann = rows[1][6];
 
   EXPECT_EQ(Server->Run("cat", {"search", "Kennedy", "--years", "1500-1600"}).Out,

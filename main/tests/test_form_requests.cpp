@@ -52,8 +52,8 @@ const std::string AllRows =
 
 const char* const FamilyGedcom =
     "0 HEAD\r\n1 CHAR ANSI\r\n"
-    "0 @G1@ INDI\r\n1 NAME Gus /Root/\r\n1 SEX M\r\n1 FAMS @F1@\r\n"
-    "0 @P@ INDI\r\n1 NAME Paul /Root/\r\n1 SEX M\r\n1 FAMC @F1@\r\n"
+    "0 @G1@ INDI\r\n1 NAME Gus /Root/\r\n1 SEX M\r\n1 DEAT Y\r\n1 FAMS @F1@\r\n"
+    "0 @P@ INDI\r\n1 NAME Paul /Root/\r\n1 SEX M\r\n1 DEAT Y\r\n1 FAMC @F1@\r\n"
     "0 @F1@ FAM\r\n1 HUSB @G1@\r\n1 CHIL @P@\r\n0 TRLR\r\n";
 
 class VeskRequestsWindowTest : public VeskWindowTest {
@@ -295,7 +295,14 @@ TEST_F(VeskRequestsWindowTest, AcceptExtractsFromTheSharedFileOrSaysWhyNot) {
             "Can't accept request, gedcom is not shared anymore or has been updated");
   EXPECT_EQ(Server.RequestCount(), before);
 
+  // Accept asks, like Refuse: answered No, nothing goes up.
+  Select(received, "dave");
+  FormRequests->ActionAccept->trigger();
+  EXPECT_EQ(BoxTexts().back().rfind("The answer holds 2 people", 0), 0u) << BoxTexts().back();
+  EXPECT_TRUE(Server.RequestsFor(page::AnswerGedcomQuestion).empty());
+
   // The progress window shows the three steps while the answer goes up.
+  Answers.push_back(QMessageBox::Yes);
   Select(received, "dave");
   std::vector<std::string> steps;
   QString caption;
@@ -313,6 +320,10 @@ TEST_F(VeskRequestsWindowTest, AcceptExtractsFromTheSharedFileOrSaysWhyNot) {
   timer->start(1);
   FormRequests->ActionAccept->trigger();
   timer->stop();
+  // Like Refuse, Accept asked first, with what the answer sends.
+  EXPECT_EQ(BoxTexts().back(),
+            "The answer holds 2 people (0 of them living, sent as \"Living\" with their family links only), "
+            "1 families, 0 sources, 0 notes and 0 other records\n\nSend this answer?");
   ASSERT_EQ(Server.RequestsFor(page::AnswerGedcomQuestion).size(), 1u);
   const std::string answer = Server.RequestsFor(page::AnswerGedcomQuestion)[0].Body;
   EXPECT_EQ(answer.find("\r\n<result questionid='11'><data><![CDATA[0 HEAD\r\n"), 0u) << answer;

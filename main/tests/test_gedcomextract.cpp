@@ -6,6 +6,7 @@
 #include <kintrail/winnow/factory.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "core/requests/gedcomextract.h"
@@ -59,26 +60,40 @@ TEST(VeskGedcomExtract, SaveToFileReplacesOrLeavesTheOldFile) {
 
 // A family over three generations: grandparents G1+G2 (F1) with child P;
 // P married S (F2) with children C1, C2; C1 married D (F3) with child K.
+// Every one of them died (an undated death): requests about the living are
+// refused.
 const char* const FamilyGedcom =
     "0 HEAD\r\n1 CHAR ANSI\r\n"
-    "0 @G1@ INDI\r\n1 NAME Gus /Root/\r\n1 SEX M\r\n1 FAMS @F1@\r\n"
-    "0 @G2@ INDI\r\n1 NAME Gina /Stem/\r\n1 SEX F\r\n1 FAMS @F1@\r\n"
-    "0 @P@ INDI\r\n1 NAME Paul /Root/\r\n1 SEX M\r\n1 BIRT\r\n2 DATE 1900\r\n1 FAMC @F1@\r\n"
+    "0 @G1@ INDI\r\n1 NAME Gus /Root/\r\n1 SEX M\r\n1 DEAT Y\r\n1 FAMS @F1@\r\n"
+    "0 @G2@ INDI\r\n1 NAME Gina /Stem/\r\n1 SEX F\r\n1 DEAT Y\r\n1 FAMS @F1@\r\n"
+    "0 @P@ INDI\r\n1 NAME Paul /Root/\r\n1 SEX M\r\n1 BIRT\r\n2 DATE 1900\r\n1 DEAT Y\r\n1 FAMC @F1@\r\n"
     "1 FAMS @F2@\r\n"
-    "0 @S@ INDI\r\n1 NAME Sue /Side/\r\n1 SEX F\r\n1 FAMS @F2@\r\n"
-    "0 @C1@ INDI\r\n1 NAME Carl /Root/\r\n1 SEX M\r\n1 FAMC @F2@\r\n1 FAMS @F3@\r\n"
-    "0 @C2@ INDI\r\n1 NAME Cleo /Root/\r\n1 SEX F\r\n1 FAMC @F2@\r\n"
-    "0 @D@ INDI\r\n1 NAME Dora /Wed/\r\n1 SEX F\r\n1 FAMS @F3@\r\n"
-    "0 @K@ INDI\r\n1 NAME Kim /Root/\r\n1 SEX F\r\n1 FAMC @F3@\r\n"
+    "0 @S@ INDI\r\n1 NAME Sue /Side/\r\n1 SEX F\r\n1 DEAT Y\r\n1 FAMS @F2@\r\n"
+    "0 @C1@ INDI\r\n1 NAME Carl /Root/\r\n1 SEX M\r\n1 DEAT Y\r\n1 FAMC @F2@\r\n1 FAMS @F3@\r\n"
+    "0 @C2@ INDI\r\n1 NAME Cleo /Root/\r\n1 SEX F\r\n1 DEAT Y\r\n1 FAMC @F2@\r\n"
+    "0 @D@ INDI\r\n1 NAME Dora /Wed/\r\n1 SEX F\r\n1 DEAT Y\r\n1 FAMS @F3@\r\n"
+    "0 @K@ INDI\r\n1 NAME Kim /Root/\r\n1 SEX F\r\n1 DEAT Y\r\n1 FAMC @F3@\r\n"
     "0 @F1@ FAM\r\n1 HUSB @G1@\r\n1 WIFE @G2@\r\n1 CHIL @P@\r\n"
     "0 @F2@ FAM\r\n1 HUSB @P@\r\n1 WIFE @S@\r\n1 CHIL @C1@\r\n1 CHIL @C2@\r\n"
     "0 @F3@ FAM\r\n1 HUSB @C1@\r\n1 WIFE @D@\r\n1 CHIL @K@\r\n"
     "0 TRLR\r\n";
 
-std::string Row(int questionId, int type, const std::string& individual) {
+// The name the server gives each of them (from the summary).
+std::string FullNameOf(const std::string& individual) {
+  const std::map<std::string, std::string> names = {
+      {"G1", "GUS ROOT"},   {"G2", "GINA STEM"},  {"P", "PAUL ROOT"}, {"S", "SUE SIDE"},
+      {"C1", "CARL ROOT"}, {"C2", "CLEO ROOT"}, {"D", "DORA WED"},   {"K", "KIM ROOT"}};
+  std::string id;
+  for (const char c : individual)
+    if (c != '@') id += c;
+  const auto found = names.find(id);
+  return found == names.end() ? "x" : found->second;
+}
+
+std::string Row(int questionId, int type, const std::string& individual, const std::string& fullName) {
   return "<row mine='0' questionid='" + std::to_string(questionId) + "' gedcom_type='" +
          std::to_string(type) + "' gedcom_gedcomid='17' gedcom_gedcomindividualid='" + individual +
-         "' gedcom_individualfullname='x'/>";
+         "' gedcom_individualfullname='" + fullName + "'/>";
 }
 
 class VeskExtractTest : public VeskSessionTest {
@@ -96,8 +111,11 @@ class VeskExtractTest : public VeskSessionTest {
   }
   void TearDown() override { fs::remove(ExtractFileName(*Entry)); }
 
-  const TOtherGedcomQuestion& Question(int questionId, int type, const std::string& individual) {
-    Document.load_string(("<saved>" + Row(questionId, type, individual) + "</saved>").c_str());
+  // A request for `individual`, named as the server names it unless `fullName` is given.
+  const TOtherGedcomQuestion& Question(int questionId, int type, const std::string& individual,
+                                       const std::string& fullName = "") {
+    const std::string name = fullName.empty() ? FullNameOf(individual) : fullName;
+    Document.load_string(("<saved>" + Row(questionId, type, individual, name) + "</saved>").c_str());
     Questions.LoadFromXML(Document.document_element());
     return *Questions.FindOther(questionId);
   }
@@ -199,6 +217,70 @@ TEST_F(VeskExtractTest, FailuresPostNothingAndLeaveTheAnalyserEmpty) {
   ASSERT_EQ(Server.RequestsFor(page::AnswerGedcomQuestion).size(), 1u);
   EXPECT_EQ(Server.RequestsFor(page::AnswerGedcomQuestion)[0].Body,
             kt::ReadWholeFile(ExtractFileName(*Entry)));
+}
+
+// Before anything is sent, the identifier is looked up in the file as it is
+// now: someone else under it (the file renumbered since it was shared), other
+// years than the request names, or a living person, and nothing is posted.
+TEST_F(VeskExtractTest, AcceptChecksThePersonAndShowsWhatItSends) {
+  Server.SetHandler([](const RecordedRequest& r) {
+    return r.Target == page::Connect ? LoginReply("S=1") : RecordingServer::Reply("<question/>");
+  });
+  Factory->Connect();
+  auto client = Factory->CreateWebClient();
+  const struct {
+    const char* What;
+    const char* Individual;
+    const char* FullName;
+    const char* Refusal;  // "" when the answer goes
+  } cases[] = {
+      {"the person the request names", "P", "PAUL ROOT", ""},
+      {"years that match", "P", "PAUL ROOT (1900-)", ""},
+      {"names compared without regard to case and spaces", "P", " Paul  Root ", ""},
+      {"someone else under the identifier", "P", "CARL ROOT",
+       "Can't accept request: individual P of %s is now PAUL ROOT (1900-), not CARL ROOT as the request "
+       "says. The file has changed since it was shared: Update first"},
+      {"another birth year", "P", "PAUL ROOT (1901-)", "is now PAUL ROOT (1900-), not PAUL ROOT (1901-)"},
+      {"a living person", "K", "KIM ROOT",
+       "Can't accept request: individual K of %s is a living person, and nothing about the living "
+       "leaves this computer"},
+  };
+  // K, born in 1990, is living in this file.
+  std::string withLiving = FamilyGedcom;
+  withLiving.replace(withLiving.find("1 DEAT Y\r\n1 FAMC @F3@"), 8, "1 BIRT\r\n2 DATE 1990");
+  { std::ofstream(GedcomPath, std::ios::binary) << withLiving; }
+  size_t posted = 0;
+  for (const auto& c : cases) {
+    std::string refusal = c.Refusal;
+    if (const size_t at = refusal.find("%s"); at != std::string::npos) refusal.replace(at, 2, GedcomPath);
+    TAnswerPreview shown;
+    try {
+      const bool sent = AnswerFromEntry(*Entry, *Winnower, Question(45, 1, c.Individual, c.FullName), *client,
+                                        Progress, [&shown](const TAnswerPreview& preview) {
+                                          shown = preview;
+                                          return true;
+                                        });
+      EXPECT_TRUE(sent) << c.What;
+      EXPECT_EQ(refusal, "") << c.What;
+      ++posted;
+      // P's descendants: P, S, C1, C2, D and K (living, a stub), in three families.
+      EXPECT_EQ(shown.People, 6) << c.What;
+      EXPECT_EQ(shown.Living, 1) << c.What;
+      EXPECT_EQ(shown.Families, 2) << c.What;
+      EXPECT_EQ(shown.Text(),
+                "The answer holds 6 people (1 of them living, sent as \"Living\" with their family links "
+                "only), 2 families, 0 sources, 0 notes and 0 other records");
+    } catch (const EAnswerRefusedError& error) {
+      EXPECT_NE(refusal, "") << c.What << ": " << error.what();
+      EXPECT_NE(std::string(error.what()).find(refusal), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(Winnower->LIndividualsCount, 0) << c.What;
+    EXPECT_EQ(Server.RequestsFor(page::AnswerGedcomQuestion).size(), posted) << c.What;
+  }
+  // The owner says no to the preview: nothing is posted.
+  EXPECT_FALSE(AnswerFromEntry(*Entry, *Winnower, Question(45, 1, "P"), *client, Progress,
+                               [](const TAnswerPreview&) { return false; }));
+  EXPECT_EQ(Server.RequestsFor(page::AnswerGedcomQuestion).size(), posted);
 }
 
 TEST_F(VeskExtractTest, OnlyASharedFileAnswers) {

@@ -244,6 +244,9 @@ TEST_F(VeskRequestsRealServerTest, TwoGenealogistsAskAnswerRefuseSaveAndDelete) 
     EXPECT_NE(accept.Err.find("Create temporary GEDCOM file to transfer: Extraction done"),
               std::string::npos)
         << accept.Err;
+    // What was sent, without a question: Joseph Patrick's descendants hold living people.
+    EXPECT_EQ(accept.Out.rfind("The answer holds ", 0), 0u) << accept.Out;
+    EXPECT_NE(accept.Out.find(" of them living, sent as \"Living\""), std::string::npos) << accept.Out;
   }
 
   check = Cli("bert", {"check"});
@@ -303,6 +306,38 @@ TEST_F(VeskRequestsRealServerTest, TwoGenealogistsAskAnswerRefuseSaveAndDelete) 
   session.Disconnect();
 }
 
+// A's file renumbered after sharing (I105 and I1 swapped, as a program
+// that sorts its records may do): Accept looks I105 up in the file as it is
+// now, finds someone else, and sends nothing.
+TEST_F(VeskRequestsRealServerTest, AcceptRefusesAPersonRenumberedSinceSharing) {
+  ShareKennedyAsAnna();
+  const auto [anna, joseph] = FindJosephPatrickAsBert();
+  ASSERT_FALSE(joseph.empty());
+  const int id = IdOf(Cli("bert", {"ask", anna, joseph, "family"}));
+  ASSERT_GT(id, 0);
+
+  const std::string original = kt::ReadWholeFile(Kennedy);
+  std::string renumbered = original;
+  for (const auto& [from, to] : {std::pair{"@I105@", "@SWAP@"}, {"@I1@", "@I105@"}, {"@SWAP@", "@I1@"}})
+    for (size_t at = renumbered.find(from); at != std::string::npos; at = renumbered.find(from, at + 1))
+      renumbered.replace(at, std::string(from).size(), to);
+  kt::WriteFileAtomically(Kennedy, renumbered);
+  const CliResult refused = Cli("anna", {"accept", std::to_string(id)});
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_NE(refused.Err.find("individual I105 of " + Kennedy + " is now "), std::string::npos) << refused.Err;
+  EXPECT_NE(refused.Err.find("not JOSEPH PATRICK KENNEDY as the request says"), std::string::npos) << refused.Err;
+  EXPECT_NE(refused.Err.find("Update first"), std::string::npos) << refused.Err;
+  EXPECT_EQ(refused.Out, "");
+  EXPECT_NE(LineOf(Cli("bert", {"requests"}).Out, id).find("\tWaiting"), std::string::npos) << "nothing sent";
+
+  // The file as it was shared: Accept sends, and says what.
+  kt::WriteFileAtomically(Kennedy, original);
+  const CliResult accepted = Cli("anna", {"accept", std::to_string(id)});
+  EXPECT_EQ(accepted.ExitCode, 0) << accepted.Err;
+  EXPECT_EQ(accepted.Out.rfind("The answer holds ", 0), 0u) << accepted.Out;
+  EXPECT_NE(LineOf(Cli("bert", {"requests"}).Out, id).find("\tAccepted"), std::string::npos);
+}
+
 // The same cycle through the windows, as each genealogist's program runs
 // them: the connection-time refresh, Accept and Refuse on A's side, Save as
 // (with the viewer) and Delete on B's.
@@ -312,6 +347,12 @@ class VeskRequestsWindowsRealServerTest : public VeskRequestsRealServerTest {
     VeskRequestsRealServerTest::SetUp();
     kt::MessageBoxHook().Set([this](const kt::MessageBoxRequest& request) {
       Boxes.push_back(request.text.toStdString());
+      if (request.text.startsWith("The answer holds ")) {
+        // The box as the user sees it, for the screenshot.
+        QMessageBox box(request.icon, request.caption, request.text, request.buttons);
+        box.show();
+        kt::testing::SaveScreenshot(box, "main_requests_accept_preview");
+      }
       return (request.buttons & QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
     });
     ModalDialogHook().Set([this](QDialog& dialog) {
@@ -382,6 +423,10 @@ TEST_F(VeskRequestsWindowsRealServerTest, AcceptRefuseSaveAsAndDeleteThroughTheW
   Select(received, family);
   ASSERT_TRUE(FormRequests->ActionAccept->isEnabled());
   FormRequests->ActionAccept->trigger();
+  // Accept asked first, with what the answer sends.
+  ASSERT_FALSE(Boxes.empty());
+  EXPECT_EQ(Boxes.back().rfind("The answer holds ", 0), 0u) << Boxes.back();
+  EXPECT_NE(Boxes.back().find("Send this answer?"), std::string::npos) << Boxes.back();
   EXPECT_EQ(Item(received, family)->text(4), "Accepted");
   Select(received, refused);
   FormRequests->ActionRefuse->trigger();

@@ -4,7 +4,7 @@
 //   winnow_bench read-keep FILE      AnalyzeGedcom keeping the record lines
 //   winnow_bench read              FILE      AnalyzeGedcom without them
 //   winnow_bench summary   FILE      SynthetizeGedcom + GetXMLindividuals
-//   winnow_bench desc      FILE ID   GetDESC(ID) over the whole file
+//   winnow_bench desc      FILE ID [N]  GetDESC(ID) over the whole file, or of N people at most
 #include <sys/resource.h>
 
 #include <chrono>
@@ -83,6 +83,7 @@ int main(int argc, char** argv) {
                 file.c_str(), w.LIndividualsCount, w.LastNames().size(), w.Places().size(), seconds, cpu,
                 static_cast<double>(std::filesystem::file_size(out)) / 1e6);
   } else if (mode == "desc" && argc > 3) {
+    if (argc > 4) w.MaxIndivToRetrieve = std::atoi(argv[4]);
     w.AnalyzeGedcom(file, true);
     seconds = Seconds([&] { w.GetDESC(argv[3], "1"); });
     std::printf("desc %s %s: %d of %d individuals, %d families, %.3f s (cpu %.3f s), %.1f MB written\n", file.c_str(),

@@ -72,6 +72,9 @@ int Stats(WinnowGEDCOM& w, const Options& o, std::ostream& out) {
       << "marriages: " << w.LMarriagesCount << "\n"
       << "last-names: " << w.LastNames().size() << "\n"
       << "places: " << w.Places().size() << "\n";
+  int32_t living = 0;
+  for (int32_t i = 0; i < w.LIndividualsCount; ++i) living += w.IsLiving(i) ? 1 : 0;
+  out << "living: " << living << "\n";
   return 0;
 }
 
@@ -114,6 +117,15 @@ int Extract(WinnowGEDCOM& w, const Options& o, std::ostream& err) {
   w.AnalyzeGedcom(o.positional[1], true);
   const std::string& id = o.positional[2];
   const std::string question = o.question.value_or("");
+  // A request about a living person gets no answer at all.
+  // (The extracts find the person without regard to case; ids are held upper case.)
+  std::string held;
+  for (char c : id)
+    if (c != '@') held += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  if (w.IsLiving(w.FindIndiv(held))) {
+    err << "winnow: " << id << " is a living person: no answer is written about the living\n";
+    return 1;
+  }
   if (kind == "ascendants") w.GetASCE(id, question);
   else if (kind == "descendants") w.GetDESC(id, question);
   else w.GetFamily(id, question);

@@ -1,7 +1,10 @@
 // Ancestor, descendant and close-family extracts: a walk over the family
-// links from one individual, copying the kept lines of each record reached,
-// then link-only families and stub individuals so that the links resolve.
+// links from one individual chooses the records; then the answer is made
+// self-contained (link-only families, stub individuals, and the notes,
+// sources, repositories, media and submitters the copied records point to)
+// and written, living people reduced to stubs (see README.md).
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,29 +32,6 @@ std::string_view LinkAt(std::string_view text, size_t p) {
   while (e > p && text[e - 1] == ' ') --e;
   if (e < p + 9) return {};
   return text.substr(p + 8, e - p - 9);
-}
-
-// Calls f(line) for each line that holds `tag`, each line once, in order; a
-// line runs from after the nearest control character before the hit to the
-// next CR LF.
-template <class F>
-void ForEachLineWith(std::string_view text, std::string_view tag, F&& f) {
-  size_t pos = 0;
-  while (pos <= text.size()) {
-    const size_t hit = text.find(tag, pos);
-    if (hit == std::string_view::npos) return;
-    size_t start = hit;
-    while (start > 0 && static_cast<unsigned char>(text[start - 1]) >= 32) --start;
-    size_t end = text.find(kLineEnd, hit);
-    if (end == std::string_view::npos) end = text.size();
-    f(text.substr(start, end - start));
-    pos = end + 1;
-  }
-}
-
-// The first year of a DATE line; none for a date before Christ.
-int32_t YearOf(std::string_view line) {
-  return textscan::FirstYearOfDate(line);
 }
 
 class Extraction {
@@ -84,6 +64,13 @@ class Extraction {
       }
     }
     out_ << "0 HEAD\r\n1 SOUR Kintrail\r\n2 VERS 1.0\r\n";
+    // The version the answer follows: 5.5.1, or 7.0 for a 7.0 file (which
+    // names no character set: it is UTF-8).
+    if (Version7()) {
+      out_ << "1 GEDC\r\n2 VERS 7.0\r\n";
+      return;
+    }
+    out_ << "1 GEDC\r\n2 VERS 5.5.1\r\n2 FORM LINEAGE-LINKED\r\n";
     // The character set named by the file is the file's text: it may hold "]]>".
     if (!charLine.empty()) {
       CdataOfHost(charLine);
@@ -102,6 +89,10 @@ class Extraction {
     });
     const auto families = static_cast<size_t>(m_.marriages.Bound(self_.LMarriagesCount));
     m_.marriages.BuildIndex(families, [](TCGedcomMarriage* f) { f->alreadyScant = false; });
+    m_.living.clear();  // verdicts for the slots as they are now
+    clears_ = m_.clears;
+    m_.extractedLiving = 0;
+    m_.extractedCarried.clear();
     m_.extractedIndividuals = 0;
     m_.RaiseAddIndividual(0, StatusExtracting);
     m_.extractedFamilies = 0;
@@ -124,19 +115,20 @@ class Extraction {
     int32_t gen;     // his or her generation
   };
 
-  void Ascendants(const std::string& id, int32_t gen) { Walk(m_.FindIndiv(id), gen, &Extraction::AscendantOf); }
-  void Descendants(const std::string& id, int32_t gen) { Walk(m_.FindIndiv(id), gen, &Extraction::DescendantOf); }
+  void Ascendants(const std::string& id, int32_t gen) { Walk(m_.FindIndivLink(id), gen, &Extraction::AscendantOf); }
+  void Descendants(const std::string& id, int32_t gen) { Walk(m_.FindIndivLink(id), gen, &Extraction::DescendantOf); }
 
   void Parents(const std::string& id) {
-    auto p = Individual(m_.FindIndiv(id));
+    auto p = Individual(m_.FindIndivLink(id));
     if (!p) return;
-    const size_t at = FindTag(p->gedcomString, "1 FAMC");
+    const size_t at = FindLink(p->gedcomString, "1 FAMC");
     if (at == std::string::npos) return;
-    auto f = Marriage(m_.FindFam(LinkAt(p->gedcomString, at)));
+    const int32_t fk = m_.FindFamLink(LinkAt(p->gedcomString, at));
+    auto f = Marriage(fk);
     if (!f || f->alreadyScant) return;
     f->alreadyScant = true;
     CountFamily(false);
-    Write(*f);
+    TakeFamily(fk);
     // With the limit 1 the parents are written and nothing beyond them.
     GenerationLimit limit(self_, 1);
     if (m_.extractedIndividuals + 1 < IndividualLimit()) {
@@ -148,24 +140,21 @@ class Extraction {
     }
   }
 
+  // Makes the answer self-contained, then writes it: see Complete().
   void Supplementary() {
-    stubWritten_.assign(m_.individuals.slots.size(), false);
-    const int32_t people = m_.individuals.Bound(self_.LIndividualsCount);
-    for (int32_t i = 0; i < people; ++i) {
-      auto p = m_.individuals.slots[static_cast<size_t>(i)];
-      if (!p || !(p->alreadyScant || p->alreadyScantAsSpouse)) continue;
-      const std::string& text = p->gedcomString;
-      for (size_t at = FindTag(text, "1 FAM"); at != std::string::npos; at = FindTag(text, "1 FAM", at + 5))
-        LinkedFamily(LinkAt(text, at));
+    if (m_.clears != clears_) {
+      // A host emptied the model during the walk (the user closed the
+      // file): the records reached are still held, but nothing can be
+      // looked up to reduce or complete them, so only their level-0 lines go.
+      for (const Taken& t : walked_)
+        if (t.record != nullptr)
+          LevelZero(t.family ? static_cast<const TCGedcomMarriage*>(t.record)->Id
+                           : static_cast<const TCGedcomIndividual*>(t.record)->Id,
+                  t.family ? "FAM" : "INDI");
+      return;
     }
-    const int32_t families = m_.marriages.Bound(self_.LMarriagesCount);
-    for (int32_t i = 0; i < families; ++i) {
-      auto f = m_.marriages.slots[static_cast<size_t>(i)];
-      if (!f || !f->alreadyScant) continue;
-      Stubs("CHIL", *f);
-      Stubs("HUSB", *f);
-      Stubs("WIFE", *f);
-    }
+    Complete();
+    WriteAnswer();
   }
 
   void Finish() {
@@ -251,29 +240,9 @@ class Extraction {
       PumpMessages(100);
   }
 
-  void Write(const TCGedcomIndividual& p) {
-    out_ << "0 @";
-    CdataOfHost(p.Id);
-    out_ << "@ INDI" << kLineEnd;
-    Cdata(p.gedcomString);
-    ScanYears(p.gedcomString);
-  }
-  void Write(const TCGedcomMarriage& f) {
-    out_ << "0 @";
-    CdataOfHost(f.Id);
-    out_ << "@ FAM" << kLineEnd;
-    Cdata(f.gedcomString);
-    ScanYears(f.gedcomString);
-  }
-
-  void ScanYears(std::string_view text) {
-    ForEachLineWith(text, "DATE", [this](std::string_view line) {
-      const int32_t y = YearOf(line);
-      if (y <= 0) return;
-      if (y < m_.extractMinYear) m_.extractMinYear = static_cast<int16_t>(y);
-      if (y > m_.extractMaxYear) m_.extractMaxYear = static_cast<int16_t>(y);
-    });
-  }
+  // The walk chooses the records; they are written once the answer is complete.
+  void TakePerson(int32_t k) { walked_.push_back({false, k, Individual(k)}); }
+  void TakeFamily(int32_t k) { walked_.push_back({true, k, Marriage(k)}); }
 
   void Spouse(int role, const TCGedcomMarriage& f) {
     std::string_view tag;
@@ -284,13 +253,14 @@ class Extraction {
     } else {
       return;
     }
-    const size_t at = FindTag(f.gedcomString, tag);
+    const size_t at = FindLink(f.gedcomString, tag);
     if (at == std::string::npos) return;
-    auto s = Individual(m_.FindIndiv(LinkAt(f.gedcomString, at)));
+    const int32_t k = m_.FindIndivLink(LinkAt(f.gedcomString, at));
+    auto s = Individual(k);
     if (!s || s->alreadyScant || s->alreadyScantAsSpouse) return;
     s->alreadyScantAsSpouse = true;
     CountIndividual();
-    Write(*s);
+    TakePerson(k);
   }
 
   // A queued person is not written once the extract holds the individual
@@ -316,17 +286,22 @@ class Extraction {
   // are queued as the next generation.
   void AscendantOf(int32_t k, int32_t gen) {
     auto p = Individual(k);
+    // A person already written as a spouse (a close family where someone
+    // married a parent's relative) is not written again.
     if (!p || p->alreadyScant) return;
     p->alreadyScant = true;
-    CountIndividual();
-    Write(*p);
-    const size_t at = FindTag(p->gedcomString, "1 FAMC");
+    if (!p->alreadyScantAsSpouse) {
+      CountIndividual();
+      TakePerson(k);
+    }
+    const size_t at = FindLink(p->gedcomString, "1 FAMC");
     if (at == std::string::npos) return;
-    auto f = Marriage(m_.FindFam(LinkAt(p->gedcomString, at)));
+    const int32_t fk = m_.FindFamLink(LinkAt(p->gedcomString, at));
+    auto f = Marriage(fk);
     if (!f || f->alreadyScant || gen >= Generations()) return;
     f->alreadyScant = true;
     CountFamily(true);
-    Write(*f);
+    TakeFamily(fk);
     if (m_.extractedIndividuals + 1 >= IndividualLimit()) return;
     for (const std::string* parent : {&f->husbandID, &f->WifeID}) {
       const int32_t i = m_.FindIndiv(*parent);
@@ -344,20 +319,21 @@ class Extraction {
     p->alreadyScant = true;
     if (!p->alreadyScantAsSpouse) {
       CountIndividual();
-      Write(*p);
+      TakePerson(k);
     }
     const std::string& text = p->gedcomString;
-    for (size_t at = FindTag(text, "1 FAMS"); at != std::string::npos; at = FindTag(text, "1 FAMS", at + 6)) {
-      auto f = Marriage(m_.FindFam(LinkAt(text, at)));
+    for (size_t at = FindLink(text, "1 FAMS"); at != std::string::npos; at = FindLink(text, "1 FAMS", at + 6)) {
+      const int32_t fk = m_.FindFamLink(LinkAt(text, at));
+      auto f = Marriage(fk);
       if (!f || f->alreadyScant) continue;
       f->alreadyScant = true;
       CountFamily(true);
-      Write(*f);
+      TakeFamily(fk);
       Spouse(1 - p->Sex, *f);
       if (gen >= Generations() || m_.extractedIndividuals + 1 >= IndividualLimit()) continue;
       const std::string& lines = f->gedcomString;
-      for (size_t c = FindTag(lines, "1 CHIL"); c != std::string::npos; c = FindTag(lines, "1 CHIL", c + 6)) {
-        const int32_t child = m_.FindIndiv(LinkAt(lines, c));
+      for (size_t c = FindLink(lines, "1 CHIL"); c != std::string::npos; c = FindLink(lines, "1 CHIL", c + 6)) {
+        const int32_t child = m_.FindIndivLink(LinkAt(lines, c));
         if (Individual(child)) queue_.push_back({child, gen + 1});
       }
     }
@@ -383,56 +359,480 @@ class Extraction {
 #endif
   }
 
-  void LinkedFamily(std::string_view link) {
-    auto f = Marriage(m_.FindFam(link));
-    if (!f || f->alreadyScant) return;
-    f->alreadyScant = true;
-    out_ << "0 @";
-    Cdata(link);
-    out_ << "@ FAM" << kLineEnd;
-    for (std::string_view tag : {"HUSB", "WIFE", "CHIL"})
-      ForEachLineWith(f->gedcomString, tag, [this](std::string_view line) {
-        Cdata(line);
-        out_ << kLineEnd;
-      });
+  // ---- Completing the answer ----
+  //
+  // The walk chose the records. Every pointer of the answer must resolve
+  // inside it: the families of the walk's people that the walk did not
+  // write become link-only families, the members of the answer's families
+  // that it did not write become stubs (both as designed, when
+  // SupplementaryLinks is not empty), and the notes, sources, repositories,
+  // media and submitters that the copied records point to are carried with
+  // what they point to in turn. A line whose pointer still finds nothing in
+  // the answer is left out with the lines below it. Living people of the
+  // walk are written as stubs named "Living", and a family with a living
+  // spouse as a link-only family.
+  enum State : uint8_t { kOutside = 0, kFull = 1, kReduced = 2, kLinkOnly = 3 };
+  // What completing found of a record's pointers: its family links, or its
+  // other pointers, all find a record of the answer as written.
+  enum Clean : uint8_t { kLinksClean = 1, kPointersClean = 2 };
+
+  struct Target {
+    char kind = 0;  // 'I' individual, 'F' family, 'O' other record, 0 none
+    int32_t index = -1;
+  };
+
+  // One line of a record (without its CR LF).
+  struct Line {
+    int level = -1;  // -1: not a GEDCOM line
+    std::string_view tag;
+    std::string_view pointer;  // the identifier of a pointer value, without "@"
+    size_t pointerAt = 0;      // where its first "@" is in the line
+  };
+
+  // The level and tag of a line without "@" (the tag of a level-1 line
+  // and "DATE" only: what the statistics read).
+  static Line LevelAndTag(std::string_view text) {
+    Line line;
+    if (text.size() < 3 || text[0] < '0' || text[0] > '9') return line;
+    size_t at = 1;
+    int level = text[0] - '0';
+    if (text[1] >= '0' && text[1] <= '9') {
+      level = level * 10 + (text[1] - '0');
+      at = 2;
+    }
+    if (at >= text.size() || text[at] != ' ') return line;
+    line.level = level;
+    if (level <= 2) {
+      while (at < text.size() && text[at] == ' ') ++at;
+      size_t end = at;
+      while (end < text.size() && text[end] != ' ') ++end;
+      line.tag = text.substr(at, end - at);
+    }
+    return line;
   }
 
-  void Stubs(std::string_view tag, const TCGedcomMarriage& f) {
-    std::string pattern = "1 ";
-    pattern.append(tag);
-    pattern += ' ';
-    const std::string& text = f.gedcomString;
-    for (size_t at = FindTag(text, pattern); at != std::string::npos;
-         at = FindTag(text, pattern, at + pattern.size())) {
-      const std::string_view link = LinkAt(text, at);
-      const int32_t k = m_.FindIndiv(link);
-      auto s = Individual(k);
-      if (!s || s->alreadyScant || s->alreadyScantAsSpouse) continue;
-      if (static_cast<size_t>(k) >= stubWritten_.size()) stubWritten_.resize(static_cast<size_t>(k) + 1, false);
-      if (stubWritten_[static_cast<size_t>(k)]) continue;
-      stubWritten_[static_cast<size_t>(k)] = true;
-      out_ << "0 @";
-      Cdata(link);
-      out_ << "@ INDI" << kLineEnd << "1 NAME ";
-      CdataOfHost(self_.SupplementaryLinks);
-      out_ << kLineEnd;
-      const std::string& own = s->gedcomString;
-      for (size_t fam = FindTag(own, "1 FAM"); fam != std::string::npos; fam = FindTag(own, "1 FAM", fam + 5)) {
-        auto linked = Marriage(m_.FindFam(LinkAt(own, fam)));
-        if (!linked || !linked->alreadyScant) continue;
-        size_t end = own.find(kLineEnd, fam);
-        if (end == std::string::npos) end = own.size();
-        Cdata(std::string_view(own).substr(fam, end - fam));
-        out_ << kLineEnd;
+  static Line ParseLine(std::string_view text) {
+    Line line;
+    size_t at = 0;
+    int level = 0;
+    while (at < text.size() && at < 2 && text[at] >= '0' && text[at] <= '9') level = level * 10 + (text[at++] - '0');
+    if (at == 0 || at >= text.size() || text[at] != ' ') return line;
+    line.level = level;
+    while (at < text.size() && text[at] == ' ') ++at;
+    if (at < text.size() && text[at] == '@') {  // a cross-reference: not below level 0
+      line.level = -1;
+      return line;
+    }
+    size_t end = at;
+    while (end < text.size() && text[end] != ' ') ++end;
+    line.tag = text.substr(at, end - at);
+    if (end + 1 < text.size() && text[end + 1] == '@') {
+      std::string_view value = textscan::TrimSpaces(text.substr(end + 1));
+      // "@@" starts an escaped "@" and "@#" a calendar escape: text, not a pointer.
+      if (value.size() >= 3 && value.back() == '@' && value[1] != '@' && value[1] != '#' &&
+          value.substr(1, value.size() - 2).find('@') == std::string_view::npos) {
+        line.pointer = value.substr(1, value.size() - 2);
+        line.pointerAt = end + 1;
       }
     }
+    return line;
+  }
+
+  static bool PersonTag(std::string_view tag) {
+    return tag == "HUSB" || tag == "WIFE" || tag == "CHIL" || tag == "ASSO" || tag == "ALIA" || tag == "ANCI" ||
+           tag == "DESI";
+  }
+
+  Target Resolve(std::string_view tag, std::string_view id) {
+    if (tag == "FAMC" || tag == "FAMS") {
+      const int32_t k = m_.FindFamLink(id);
+      return Marriage(k) ? Target{'F', k} : Target{};
+    }
+    if (!PersonTag(tag)) {
+      const auto& index = m_.kinship.otherIndex;
+      if (!index.empty()) {
+        textscan::UpperCase(id, key_);
+        if (const auto it = index.find(key_); it != index.end()) return {'O', it->second};
+      }
+    }
+    if (const int32_t k = m_.FindIndivLink(id); Individual(k)) return {'I', k};
+    if (PersonTag(tag)) return {};
+    if (const int32_t k = m_.FindFamLink(id); Marriage(k)) return {'F', k};
+    return {};
+  }
+
+  bool Version7() const { return !m_.kinship.version.empty() && m_.kinship.version[0] == '7'; }
+
+  void AddLinkOnly(int32_t k) {
+    if (!supplementary_ || familyState_[static_cast<size_t>(k)] != kOutside) return;
+    familyState_[static_cast<size_t>(k)] = kLinkOnly;
+    linkOnly_.push_back(k);
+  }
+  void AddStub(int32_t k, std::vector<int32_t>& list) {
+    if (!supplementary_ || personState_[static_cast<size_t>(k)] != kOutside) return;
+    personState_[static_cast<size_t>(k)] = kLinkOnly;
+    list.push_back(k);
+  }
+  void Carry(int32_t i) {
+    if (otherCarried_[static_cast<size_t>(i)] != 0) return;
+    otherCarried_[static_cast<size_t>(i)] = 1;
+    carried_.push_back(i);
+  }
+
+  static bool FamilyLink(const Line& line) {
+    return line.level == 1 && (line.tag == "FAMC" || line.tag == "FAMS" || line.tag == "HUSB" ||
+                               line.tag == "WIFE" || line.tag == "CHIL");
+  }
+
+  // Whether a pointer found `t` written as its record writes it, so that the
+  // line goes into the answer as it is.
+  bool AsWritten(const Target& t, std::string_view pointer) {
+    return t.kind == 'O' || ((t.kind == 'I' || t.kind == 'F') && Spelling(t) == pointer);
+  }
+
+  // The pointers of a record copied in full, other than the family links
+  // (which the designed steps follow, in their order). Returns kPointersClean
+  // when each found a record as written (so, with stubs, the writing need
+  // not look them up again).
+  uint8_t FollowPointers(std::string_view text, bool skipFamilyLinks) {
+    bool clean = supplementary_;
+    // Only the lines that hold an "@" are read.
+    for (size_t at = text.find('@'); at != std::string_view::npos;) {
+      const size_t start = at == 0 ? 0 : text.rfind('\n', at - 1) + 1;  // npos + 1 is 0
+      size_t end = text.find(kLineEnd, at);
+      if (end == std::string_view::npos) end = text.size();
+      at = text.find('@', end);
+      const Line line = ParseLine(text.substr(start, end - start));
+      if (line.level < 0) clean = false;  // a cross-reference below level 0: the writing leaves it out
+      if (line.pointer.empty() || (skipFamilyLinks && FamilyLink(line))) continue;
+      const Target t = Resolve(line.tag, line.pointer);
+      if (t.kind == 'I') AddStub(t.index, pointedStubs_);
+      if (t.kind == 'F') AddLinkOnly(t.index);
+      if (t.kind == 'O') Carry(t.index);
+      clean = clean && AsWritten(t, line.pointer);
+    }
+    return clean ? kPointersClean : 0;
+  }
+
+  // Calls f(line, its text) for each level-1 line with `tag` ("1 CHIL") of a record.
+  template <class F>
+  static void ForEachLink(std::string_view text, std::string_view tag, F&& f) {
+    for (size_t at = FindLink(text, tag); at != std::string::npos; at = FindLink(text, tag, at + tag.size())) {
+      const size_t end = std::min(text.size(), text.find(kLineEnd, at));
+      const Line line = ParseLine(text.substr(at, end - at));
+      if (!line.pointer.empty() && FamilyLink(line)) f(line);
+    }
+  }
+
+  bool LivingSpouse(const TCGedcomMarriage& f) {
+    return m_.IsLiving(m_.FindIndiv(f.husbandID)) || m_.IsLiving(m_.FindIndiv(f.WifeID));
+  }
+
+  void Complete() {
+    supplementary_ = !self_.SupplementaryLinks.empty();
+    personState_.assign(m_.individuals.slots.size(), kOutside);
+    familyState_.assign(m_.marriages.slots.size(), kOutside);
+    personClean_.assign(m_.individuals.slots.size(), 0);
+    familyClean_.assign(m_.marriages.slots.size(), 0);
+    otherCarried_.assign(m_.kinship.others.size(), 0);
+    std::vector<int32_t> people;
+    std::vector<int32_t> families;
+    for (const Taken& t : walked_) {
+      const auto k = static_cast<size_t>(t.index);
+      if (t.family) {
+        if (familyState_[k] != kOutside) continue;
+        familyState_[k] = LivingSpouse(*Marriage(t.index)) ? kReduced : kFull;
+        families.push_back(t.index);
+      } else {
+        if (personState_[k] != kOutside) continue;
+        const bool living = m_.IsLiving(t.index);
+        if (living) ++m_.extractedLiving;
+        personState_[k] = living ? kReduced : kFull;
+        people.push_back(t.index);
+      }
+    }
+    // The families of the walk's people, in the order of the people.
+    std::sort(people.begin(), people.end());
+    for (int32_t k : people) {
+      bool clean = supplementary_;
+      ForEachLink(Individual(k)->gedcomString, "1 FAM", [&](const Line& line) {
+        const Target t = Resolve(line.tag, line.pointer);
+        if (t.kind == 'F') AddLinkOnly(t.index);
+        clean = clean && AsWritten(t, line.pointer);
+      });
+      if (clean) personClean_[static_cast<size_t>(k)] |= kLinksClean;
+    }
+    // What the full records point to, and what that points to in turn.
+    for (const Taken& t : walked_) {
+      const auto k = static_cast<size_t>(t.index);
+      if (t.family && familyState_[k] == kFull) familyClean_[k] |= FollowPointers(Marriage(t.index)->gedcomString, true);
+      if (!t.family && personState_[k] == kFull)
+        personClean_[k] |= FollowPointers(Individual(t.index)->gedcomString, true);
+    }
+    for (size_t next = 0; next < carried_.size(); ++next) {
+      const std::string& text = m_.kinship.others[static_cast<size_t>(carried_[next])].text;
+      const size_t firstLineEnd = text.find(kLineEnd);
+      FollowPointers(std::string_view(text).substr(firstLineEnd == std::string::npos ? text.size() : firstLineEnd + 2),
+                     false);
+    }
+    // The members of the answer's families, family by family in the order
+    // of the file: children, then husbands, then wives.
+    families.insert(families.end(), linkOnly_.begin(), linkOnly_.end());
+    std::sort(families.begin(), families.end());
+    for (int32_t k : families) {
+      bool clean = supplementary_;
+      for (std::string_view tag : {"1 CHIL", "1 HUSB", "1 WIFE"})
+        ForEachLink(Marriage(k)->gedcomString, tag, [&](const Line& line) {
+          const Target t = Resolve(line.tag, line.pointer);
+          if (t.kind == 'I') AddStub(t.index, stubs_);
+          clean = clean && AsWritten(t, line.pointer);
+        });
+      if (clean) familyClean_[static_cast<size_t>(k)] |= kLinksClean;
+    }
+    stubs_.insert(stubs_.end(), pointedStubs_.begin(), pointedStubs_.end());
+  }
+
+  bool InAnswer(const Target& t) const {
+    switch (t.kind) {
+      case 'I': return personState_[static_cast<size_t>(t.index)] != kOutside;
+      case 'F': return familyState_[static_cast<size_t>(t.index)] != kOutside;
+      case 'O': return otherCarried_[static_cast<size_t>(t.index)] != 0;
+      default: return false;
+    }
+  }
+  std::string_view Spelling(const Target& t) {
+    switch (t.kind) {
+      case 'I': return m_.PersonSpelling(t.index);
+      case 'F': return m_.FamilySpelling(t.index);
+      default: return {};
+    }
+  }
+
+  static bool LifeEvent(std::string_view tag) {
+    static constexpr std::string_view kEvents[] = {
+        "BIRT", "CHR",  "BAPM", "DEAT", "BURI", "CREM", "ADOP", "BARM", "BASM", "BLES", "CHRA", "CONF", "FCOM",
+        "ORDN", "NATU", "EMIG", "IMMI", "CENS", "PROB", "WILL", "GRAD", "RETI", "EVEN", "RESI", "MARR", "MARB",
+        "MARC", "MARL", "MARS", "ENGA", "DIV",  "DIVF", "ANUL"};
+    return std::find(std::begin(kEvents), std::end(kEvents), tag) != std::end(kEvents);
+  }
+
+  // Writes the lines of a record below its level-0 line, leaving out what
+  // the answer cannot hold: a line that is not a GEDCOM line, a line more
+  // than one level below the line before it, a pointer that finds nothing in
+  // the answer (each with the lines below it). A pointer written in another
+  // case than its record is written as the record writes it. With
+  // `scanYears`, the years of life events go to the statistics.
+  // A record of the walk whose lines are all in form and whose pointers
+  // completing found all as written goes as it is; only its life events'
+  // dates are read, for the statistics.
+  void WriteRecord(std::string_view text, uint8_t clean, bool malformed) {
+    if (malformed || clean != (kLinksClean | kPointersClean)) {
+      WriteLines(text, true, clean);
+      return;
+    }
+    Cdata(text);
+    for (size_t at = FindLink(text, "2 DATE"); at != std::string_view::npos; at = FindLink(text, "2 DATE", at + 6)) {
+      const size_t event = text.rfind("\n1 ", at) + 1;  // the level-1 line above; npos + 1 is 0
+      const size_t tagEnd = std::min(text.find_first_of(" \r", event + 2), text.size());
+      if (LifeEvent(text.substr(event + 2, tagEnd - event - 2)))
+        Year(textscan::TagValue(text.substr(at, std::min(text.size(), text.find(kLineEnd, at)) - at)));
+    }
+  }
+
+  void WriteLines(std::string_view text, bool scanYears, uint8_t clean = 0) {
+    size_t done = 0;  // text before this is written
+    int previous = 0;
+    int dropBelow = -1;  // lines deeper than this are left out
+    std::string_view event;
+    size_t at = 0;
+    auto flushTo = [&](size_t end) {
+      if (end > done) Cdata(text.substr(done, end - done));
+    };
+    while (at < text.size()) {
+      size_t end = text.find(kLineEnd, at);
+      if (end == std::string_view::npos) end = text.size();
+      const size_t next = std::min(text.size(), end + 2);
+      const std::string_view raw = text.substr(at, end - at);
+      // Only a line with an "@" can hold a pointer (or a misplaced
+      // cross-reference): the others need their level and tag only.
+      // In a record whose pointers completing found all as written, no line
+      // is read again.
+      const bool pointerLike = clean != (kLinksClean | kPointersClean) && std::memchr(raw.data(), '@', raw.size()) != nullptr;
+      const Line line = pointerLike ? ParseLine(raw) : LevelAndTag(raw);
+      bool keep = line.level > 0;
+      if (keep && dropBelow >= 0) {
+        if (line.level > dropBelow) keep = false;
+        else dropBelow = -1;
+      }
+      if (keep && line.level > previous + 1) {
+        keep = false;
+        dropBelow = line.level;
+      }
+      Target target;
+      const bool checked = line.pointer.empty() || (clean & (FamilyLink(line) ? kLinksClean : kPointersClean)) != 0;
+      if (keep && !checked && !(line.pointer == "VOID" && Version7())) {
+        target = Resolve(line.tag, line.pointer);
+        if (!InAnswer(target)) {
+          keep = false;
+          dropBelow = line.level;
+        }
+      }
+      if (!keep) {
+        flushTo(at);
+        done = next;
+        at = next;
+        continue;
+      }
+      previous = line.level;
+      if (line.level == 1) event = line.tag;
+      if (scanYears && line.level == 2 && line.tag == "DATE" && LifeEvent(event)) Year(textscan::TagValue(raw));
+      if (target.kind == 'I' || target.kind == 'F') {
+        const std::string_view spelling = Spelling(target);
+        if (spelling != line.pointer) {
+          flushTo(at);
+          Cdata(raw.substr(0, line.pointerAt));
+          out_ << "@";
+          Cdata(spelling);
+          out_ << "@" << kLineEnd;
+          done = next;
+        }
+      }
+      at = next;
+    }
+    flushTo(text.size());
+  }
+
+  static bool Malformed(const std::vector<uint8_t>& flags, uint32_t place) {
+    return place >= flags.size() || flags[place] != 0;
+  }
+
+  void Year(std::string_view date) {
+    const int32_t y = textscan::FirstYearOfDate(date);
+    if (y <= 0) return;
+    if (y < m_.extractMinYear) m_.extractMinYear = static_cast<int16_t>(y);
+    if (y > m_.extractMaxYear) m_.extractMaxYear = static_cast<int16_t>(y);
+  }
+
+  void LevelZero(std::string_view id, std::string_view tag) {
+    out_ << "0 @";
+    CdataOfHost(id);
+    out_ << "@ " << tag << kLineEnd;
+  }
+
+  // The level-1 lines of `text` with one of the tags that link to a record
+  // in the answer, written as "1 TAG @ID@".
+  void LinkLines(std::string_view text, std::string_view tag) {
+    std::string pattern = "1 ";
+    pattern.append(tag);
+    for (size_t at = FindLink(text, pattern); at != std::string::npos; at = FindLink(text, pattern, at + 5)) {
+      const size_t end = std::min(text.size(), text.find(kLineEnd, at));
+      const Line line = ParseLine(text.substr(at, end - at));
+      if (line.pointer.empty()) continue;
+      const Target t = Resolve(line.tag, line.pointer);
+      if (!InAnswer(t)) continue;
+      out_ << "1 " << line.tag << " @";
+      CdataOfHost(Spelling(t));
+      out_ << "@" << kLineEnd;
+    }
+  }
+
+  // A stub: the person's name as designed (SupplementaryLinks), or for a
+  // living person of the walk "Living" and the surname, and the links to the
+  // answer's families; nothing else.
+  void WriteStub(int32_t k, bool living) {
+    const TCGedcomIndividual& p = *Individual(k);
+    LevelZero(m_.PersonSpelling(k), "INDI");
+    out_ << "1 NAME ";
+    if (living) {
+      std::string_view surname;
+      const std::string& text = p.gedcomString;
+      for (size_t at = FindLink(text, "1 NAME"); at != std::string::npos && surname.empty();
+           at = FindLink(text, "1 NAME", at + 6)) {
+        const size_t end = std::min(text.size(), text.find(kLineEnd, at));
+        surname = textscan::Surname(std::string_view(text).substr(at, end - at));
+      }
+      out_ << "Living /";
+      Cdata(surname);
+      out_ << "/";
+    } else {
+      CdataOfHost(self_.SupplementaryLinks);
+    }
+    out_ << kLineEnd;
+    // The links in the order of the record, FAMC and FAMS alike.
+    LinkLines(p.gedcomString, "FAM");
+  }
+
+  void WriteLinkOnly(int32_t k) {
+    const TCGedcomMarriage& f = *Marriage(k);
+    LevelZero(m_.FamilySpelling(k), "FAM");
+    for (std::string_view tag : {"HUSB", "WIFE", "CHIL"}) LinkLines(f.gedcomString, tag);
+  }
+
+  void WriteAnswer() {
+    for (const Taken& t : walked_) {
+      const auto k = static_cast<size_t>(t.index);
+      if (t.family) {
+        if (familyState_[k] == kReduced) {
+          WriteLinkOnly(t.index);
+          continue;
+        }
+        LevelZero(m_.FamilySpelling(t.index), "FAM");
+        WriteRecord(Marriage(t.index)->gedcomString, familyClean_[k], Malformed(m_.kinship.familyMalformed, m_.marriages.slots.Place(k)));
+      } else {
+        if (personState_[k] == kReduced) {
+          WriteStub(t.index, true);
+          continue;
+        }
+        LevelZero(m_.PersonSpelling(t.index), "INDI");
+        WriteRecord(Individual(t.index)->gedcomString, personClean_[k],
+                    Malformed(m_.kinship.personMalformed, m_.individuals.slots.Place(k)));
+      }
+    }
+    for (int32_t k : linkOnly_) WriteLinkOnly(k);
+    for (int32_t k : stubs_) WriteStub(k, false);
+    for (int32_t i : carried_) {
+      const Kinship::Other& record = m_.kinship.others[static_cast<size_t>(i)];
+      const size_t firstLineEnd = std::min(record.text.size(), record.text.find(kLineEnd));
+      const std::string_view text(record.text);
+      Cdata(text.substr(0, firstLineEnd));
+      out_ << kLineEnd;
+      WriteLines(text.substr(std::min(text.size(), firstLineEnd + 2)), false);
+      auto& counts = m_.extractedCarried;
+      auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == record.tag; });
+      if (it == counts.end()) counts.emplace_back(record.tag, 1);
+      else ++it->second;
+    }
+  }
+
+  // A level-1 line with this tag: a hit at the start of a line.
+  static size_t FindLink(std::string_view text, std::string_view tag, size_t pos = 0) {
+    for (size_t at = FindTag(text, tag, pos); at != std::string_view::npos; at = FindTag(text, tag, at + 1))
+      if (at == 0 || text[at - 1] == '\n') return at;
+    return std::string_view::npos;
   }
 
   WinnowGEDCOM::Impl& m_;
   WinnowGEDCOM& self_;
   OutputBuffer out_;
   std::vector<Queued> queue_;  // the walk's people, in order of generation
-  std::vector<bool> stubWritten_;
+  struct Taken {
+    bool family;
+    int32_t index;
+    const void* record;  // the record itself, held while the model is pinned
+  };
+  uint32_t clears_ = 0;  // the model's clears when the walk began
+  std::vector<Taken> walked_;             // the walk's records, in the order reached
+  std::vector<uint8_t> personState_;      // by individual slot: State
+  std::vector<uint8_t> familyState_;      // by family slot: State
+  std::vector<uint8_t> personClean_;      // by individual slot: Clean
+  std::vector<uint8_t> familyClean_;      // by family slot: Clean
+  std::vector<uint8_t> otherCarried_;     // by other record: carried
+  std::vector<int32_t> linkOnly_;         // families outside the walk, in the order added
+  std::vector<int32_t> stubs_;            // individuals outside the walk, in the order added
+  std::vector<int32_t> pointedStubs_;     // individuals pointed to by other lines than family links
+  std::vector<int32_t> carried_;          // other records, in the order added
+  std::string key_;                       // an identifier upper-cased for a lookup
+  bool supplementary_ = true;             // stubs and link-only families
 };
 
 std::string WithoutAtSigns(const std::string& text) {
@@ -453,7 +853,7 @@ void RunExtraction(WinnowGEDCOM::Impl& model, const std::string& indivId, const 
   x.WriteHeader(idVal);
   x.ResetMarks();
   walk(x, id);
-  if (!model.self.SupplementaryLinks.empty()) x.Supplementary();
+  x.Supplementary();
   x.Finish();
 }
 

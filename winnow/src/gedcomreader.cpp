@@ -74,11 +74,18 @@ class GedcomReader {
       }
       line = quoted_;
     }
-    if (keep_ && (type_ == RecordType::Individual || type_ == RecordType::Marriage)) {
+    if (keep_) {
       const size_t first = line.find_first_not_of(' ');
-      if (first == std::string_view::npos || line[first] != '0') {
+      if (first != std::string_view::npos && line[first] == '0') {
+        levelZero_.assign(line);  // an other record keeps its level-0 line as the file writes it
+      } else if (type_ == RecordType::Individual || type_ == RecordType::Marriage) {
         recordText_.append(line);
         recordText_ += "\r\n";
+        CheckForm(line);
+      } else if (type_ == RecordType::Other && other_ >= 0) {
+        std::string& text = model_.kinship.others[static_cast<size_t>(other_)].text;
+        text.append(line);
+        text += "\r\n";
       }
     }
     if (conversion_ != Conversion::None && bytes.highByte) line = Convert(line);
@@ -148,36 +155,121 @@ class GedcomReader {
   }
 
   void StartRecord(std::string_view line) {
+    Kinship& kin = model_.kinship;
     if (type_ == RecordType::Individual) {
-      // A record without an Id is dropped.
+      // A record without an Id is dropped, and its links with it.
       if (!individual_.Id.empty()) {
         if (keep_) SetField(individual_.gedcomString, recordText_);
-        model_.AddIndividual(model_.individuals.store.New(std::move(individual_)));
+        const uint32_t place = model_.individuals.store.New(std::move(individual_));
+        kin.personLinksEnd.push_back(static_cast<uint32_t>(kin.personLinks.size()));
+        kin.deathRecorded.push_back(deathRecorded_ ? 1 : 0);
+        kin.personMalformed.push_back(malformed_ ? 1 : 0);
+        if (!spelling_.empty()) kin.personSpelling.emplace(place, spelling_);
+        model_.AddIndividual(place);
+      } else {
+        kin.personLinks.resize(linksStart_);
       }
       individual_ = TCGedcomIndividual();
       named_ = false;
+      deathRecorded_ = false;
     } else if (type_ == RecordType::Marriage) {
       if (!marriage_.Id.empty()) {
         if (keep_) SetField(marriage_.gedcomString, recordText_);
-        model_.AddMarriage(model_.marriages.store.New(std::move(marriage_)));
+        const uint32_t place = model_.marriages.store.New(std::move(marriage_));
+        kin.familyChildrenEnd.push_back(static_cast<uint32_t>(kin.familyChildren.size()));
+        kin.familyMalformed.push_back(malformed_ ? 1 : 0);
+        if (!spelling_.empty()) kin.familySpelling.emplace(place, spelling_);
+        model_.AddMarriage(place);
+      } else {
+        kin.familyChildren.resize(linksStart_);
       }
       marriage_ = TCGedcomMarriage();
     }
     recordText_.clear();
+    malformed_ = false;
+    lastLevel_ = 0;
+    other_ = -1;
+    spelling_.clear();
 
+    // The record's type is its tag, the word after the cross-reference;
+    // nothing else in the line counts ("0 @N1@ NOTE about INDIviduals" is a note).
+    const LevelZero head = ParseLevelZero(line);
     const RecordType previous = type_;
-    if (line.find("INDI") != std::string_view::npos) {
+    if (head.tag == "INDI") {
       type_ = RecordType::Individual;
-      SetUpperCase(individual_.Id, textscan::XrefId(line));
-    } else if (line.find("HEAD") != std::string_view::npos) {
+      SetId(individual_.Id, head.xref);
+      linksStart_ = kin.personLinks.size();
+    } else if (head.tag == "HEAD" && head.xref.empty()) {
       type_ = RecordType::Header;
-    } else if (line.find("FAM") != std::string_view::npos) {
+    } else if (head.tag == "FAM") {
       type_ = RecordType::Marriage;
-      SetUpperCase(marriage_.Id, textscan::XrefId(line));
+      SetId(marriage_.Id, head.xref);
+      linksStart_ = kin.familyChildren.size();
     } else {
       type_ = RecordType::Other;
+      if (keep_ && !head.xref.empty() && head.tag != "TRLR") {
+        textscan::UpperCase(head.xref, fieldText_);
+        if (kin.otherIndex.emplace(fieldText_, static_cast<int32_t>(kin.others.size())).second) {
+          other_ = static_cast<int32_t>(kin.others.size());
+          kin.others.push_back({std::string(head.tag), levelZero_ + "\r\n"});
+        }
+      }
     }
     if ((previous == RecordType::Header) != (type_ == RecordType::Header)) UpdateConversion();
+  }
+
+  // Whether a kept record line has the form an answer can carry as it is:
+  // a level of one or two digits, a space, no cross-reference, at most one
+  // level below the line before it (the extracts check the others line by line).
+  void CheckForm(std::string_view line) {
+    size_t at = 0;
+    int level = 0;
+    while (at < line.size() && at < 2 && line[at] >= '0' && line[at] <= '9') level = level * 10 + (line[at++] - '0');
+    if (at == 0 || at + 1 >= line.size() || line[at] != ' ' || line[at + 1] == '@' || line[at + 1] == ' ' ||
+        level > lastLevel_ + 1)
+      malformed_ = true;
+    lastLevel_ = level;
+  }
+
+  struct LevelZero {
+    std::string_view xref;  // between the "@" signs, trimmed
+    std::string_view tag;
+  };
+  // "0 @X1@ TAG value": the cross-reference, when the line has one right
+  // after its level, and the word after it.
+  static LevelZero ParseLevelZero(std::string_view line) {
+    LevelZero head;
+    size_t at = 0;
+    while (at < line.size() && textscan::IsBlank(line[at])) ++at;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+    while (at < line.size() && textscan::IsBlank(line[at])) ++at;
+    if (at < line.size() && line[at] == '@') {
+      const size_t close = line.find('@', at + 1);
+      if (close == std::string_view::npos) return head;
+      head.xref = textscan::TrimSpaces(line.substr(at + 1, close - at - 1));
+      at = close + 1;
+      while (at < line.size() && textscan::IsBlank(line[at])) ++at;
+    }
+    size_t end = at;
+    while (end < line.size() && !textscan::IsBlank(line[end])) ++end;
+    head.tag = line.substr(at, end - at);
+    return head;
+  }
+
+  // The Id is upper-cased; the file's spelling is kept when it differs.
+  void SetId(std::string& id, std::string_view xref) {
+    SetUpperCase(id, xref);
+    if (id != xref) spelling_.assign(xref);
+  }
+
+  // An identifier of a link line, upper-cased, into an arena of links.
+  void AddLink(std::string& arena, std::string_view line, char kind) {
+    const std::string_view xref = textscan::XrefId(line);
+    if (xref.empty()) return;
+    if (kind != 0) arena += kind;
+    textscan::UpperCase(xref, fieldText_);
+    arena += fieldText_;
+    arena += '\0';
   }
 
   void LevelOne(std::string_view line) {
@@ -205,6 +297,10 @@ class GedcomReader {
           individual_.Sex = value.size() == 1 && (value[0] == 'F' || value[0] == 'f') ? 1 : 0;
         } else if (tag == "OCCU") {
           SetNormalized(individual_.occupation, textscan::TagValue(line));
+        } else if (tag == "FAMC" || tag == "FAMS") {
+          AddLink(model_.kinship.personLinks, line, tag[3]);
+        } else if (tag == "DEAT" || tag == "BURI" || tag == "CREM") {
+          deathRecorded_ = true;
         }
         break;
       case RecordType::Marriage:
@@ -212,6 +308,8 @@ class GedcomReader {
           SetUpperCase(marriage_.husbandID, textscan::XrefId(line));
         } else if (tag == "WIFE") {
           SetUpperCase(marriage_.WifeID, textscan::XrefId(line));
+        } else if (tag == "CHIL") {
+          AddLink(model_.kinship.familyChildren, line, 0);
         }
         break;
       case RecordType::Other: break;
@@ -221,6 +319,10 @@ class GedcomReader {
   void LevelTwoOrThree(std::string_view line) {
     const std::string_view sub = TagOf(line);
     const std::string_view top = levelOneTag_.View();
+    if (type_ == RecordType::Header) {
+      if (top == "GEDC" && sub == "VERS" && line[0] == '2') model_.kinship.version = textscan::TagValue(line);
+      return;
+    }
     if (type_ == RecordType::Individual) {
       TCGedcomIndividual& p = individual_;
       const bool date = sub == "DATE";
@@ -268,6 +370,13 @@ class GedcomReader {
   bool charSetDeclared_ = false;
   bool named_ = false;  // the open individual has its name
   bool decodedUtf8_ = false;
+  bool deathRecorded_ = false;  // the open individual has a DEAT, BURI or CREM line
+  bool malformed_ = false;      // a kept line of the open record is no GEDCOM line in its place
+  int lastLevel_ = 0;           // the level of the open record's last kept line
+  size_t linksStart_ = 0;       // where the open record's links begin in their arena
+  int32_t other_ = -1;          // the open other record in kinship.others, or -1
+  std::string spelling_;        // the open record's identifier as written, when not upper case
+  std::string levelZero_;       // the last level-0 line as written
   Conversion conversion_ = Conversion::None;
   RecordType type_ = RecordType::Header;
   TCGedcomIndividual individual_;  // the open records, moved into the model when they end

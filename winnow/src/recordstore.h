@@ -95,6 +95,11 @@ class SlotArray {
     return place == kNone ? nullptr : store_.At(place);
   }
   bool Empty(size_t i) const { return identity_ ? i >= identityCount_ : places_[i] == kNone; }
+  // The place in the store of the object in slot i; kNone for an empty slot.
+  uint32_t Place(size_t i) const {
+    if (identity_) return i < identityCount_ ? static_cast<uint32_t>(i) : kNone;
+    return places_[i];
+  }
   void Set(size_t i, uint32_t place) {
     if (identity_) {
       if (i == identityCount_ && place == i) {

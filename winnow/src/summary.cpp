@@ -14,6 +14,7 @@ void WinnowGEDCOM::SynthetizeGedcom() {
   Impl& m = *impl_;
   m.RegisterPlace("-");
   m.status = StatusSynthesising;
+  m.living.clear();  // verdicts for the slots as they are now
   const int32_t count = LIndividualsCount;
   for (int32_t i = 0; i < count; ++i) {
     if ((i & 7) == 7) {
@@ -22,7 +23,9 @@ void WinnowGEDCOM::SynthetizeGedcom() {
     }
     // A host may change the count from inside the event: re-check the slot.
     const TCGedcomIndividual* p = m.individuals.At(i, LIndividualsCount);
-    if (p == nullptr) continue;
+    // Living people leave no trace in the summary: not even a last name or
+    // a place that only they carry.
+    if (p == nullptr || m.IsLiving(i)) continue;
     if (m.lastNames.Find(p->Name) < 0) m.lastNames.Add(p->Name);
     m.RegisterPlace(p->birthPlace);
     m.RegisterPlace(p->deathPlace);
@@ -50,9 +53,14 @@ std::string WinnowGEDCOM::GetXMLindividuals(int32_t GedcomId) {
   }
   out << "</places><indivs>";
   const int32_t bound = m.individuals.Bound(LIndividualsCount);
+  m.livingLeftOut = 0;
   for (int32_t i = 0; i < bound; ++i) {
     const TCGedcomIndividual* p = m.individuals.slots[static_cast<size_t>(i)];
     if (p == nullptr) continue;
+    if (m.IsLiving(i)) {
+      ++m.livingLeftOut;
+      continue;
+    }
     // An identifier is written escaped as well: "0 @I<1@ INDI" must not
     // break the whole document.
     out << "<i id=\"";

@@ -37,6 +37,9 @@ void WinnowGEDCOM::Impl::Clear() {
   self.LMarriagesCount = 0;
   lastNames.Reset();
   places.Reset();
+  kinship.Clear();
+  living.clear();
+  ++clears;
 }
 
 void WinnowGEDCOM::Impl::AddIndividual(uint32_t place) {
@@ -146,6 +149,14 @@ const std::vector<std::string>& WinnowGEDCOM::LastNames() const { return impl_->
 const std::vector<std::string>& WinnowGEDCOM::Places() const { return impl_->places.entries; }
 int32_t WinnowGEDCOM::ExtractedIndividuals() const { return impl_->extractedIndividuals; }
 int32_t WinnowGEDCOM::ExtractedFamilies() const { return impl_->extractedFamilies; }
+int32_t WinnowGEDCOM::ExtractedLiving() const { return impl_->extractedLiving; }
+int32_t WinnowGEDCOM::ExtractedCarried(std::string_view tag) const {
+  for (const auto& [t, n] : impl_->extractedCarried)
+    if (t == tag) return n;
+  return 0;
+}
+bool WinnowGEDCOM::IsLiving(int32_t l) { return impl_->IsLiving(l); }
+int32_t WinnowGEDCOM::LivingLeftOut() const { return impl_->livingLeftOut; }
 int16_t WinnowGEDCOM::ExtractMinYear() const { return impl_->extractMinYear; }
 int16_t WinnowGEDCOM::ExtractMaxYear() const { return impl_->extractMaxYear; }
 int32_t WinnowGEDCOM::IndividualsCapacity() const { return static_cast<int32_t>(impl_->individuals.slots.size()); }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <kintrail/winnow/winnowgedcom.h>
@@ -142,6 +144,46 @@ struct TextTable {
   }
 };
 
+// What the reading keeps of each record beside the public fields, whether
+// or not the record lines are kept: the family links and the deaths the
+// living rule needs, the spelling of identifiers that are not upper case,
+// and the records other than individuals and families (notes, sources,
+// repositories, media, submitters) that an extract carries when the records
+// it copies point to them. Indexed by the place of a record in its store.
+struct Kinship {
+  // Upper-cased identifiers, each ended by '\0'. For an individual, each is
+  // preceded by 'C' (a FAMC line) or 'S' (a FAMS line); for a family they
+  // are its children (CHIL lines).
+  std::string personLinks;
+  std::vector<uint32_t> personLinksEnd;  // by place: end of the individual's links
+  std::string familyChildren;
+  std::vector<uint32_t> familyChildrenEnd;
+  std::vector<uint8_t> deathRecorded;    // by place: a DEAT, BURI or CREM line
+  // By place: a kept line of the record is not in the form an answer can
+  // carry as it is (records read without their lines are never).
+  std::vector<uint8_t> personMalformed;
+  std::vector<uint8_t> familyMalformed;
+  // The file's own spelling of identifiers with lower-case letters.
+  std::unordered_map<uint32_t, std::string> personSpelling;
+  std::unordered_map<uint32_t, std::string> familySpelling;
+
+  struct Other {
+    std::string tag;   // NOTE, SOUR, REPO, OBJE, SUBM, SNOTE ...
+    std::string text;  // every line of the record, the level-0 line included, each followed by CR LF
+  };
+  std::vector<Other> others;                           // records with lines kept only
+  std::unordered_map<std::string, int32_t> otherIndex; // upper-cased identifier -> others
+  std::string version;                                 // the header's GEDC VERS
+
+  // The links of the individual or family at `place`: [begin, end) of the arena.
+  static std::string_view Range(const std::string& arena, const std::vector<uint32_t>& ends, uint32_t place) {
+    if (place >= ends.size()) return {};
+    const uint32_t begin = place == 0 ? 0 : ends[place - 1];
+    return std::string_view(arena).substr(begin, ends[place] - begin);
+  }
+  void Clear() { *this = Kinship(); }
+};
+
 // Processes the calling thread's pending messages `times` times; nothing to
 // do (and no call) when the host installed no callback on this thread.
 void PumpMessages(int times = 1);
@@ -154,6 +196,15 @@ struct WinnowGEDCOM::Impl {
   RecordList<TCGedcomMarriage> marriages;
   TextTable lastNames;
   TextTable places;
+  Kinship kinship;
+  // The living rule's verdict per individual slot: 0 not yet decided, 1 dead,
+  // 2 living (see living.cpp). Emptied by every reading.
+  std::vector<uint8_t> living;
+  int livingYear = 0;          // the year the verdicts were made in
+  uint32_t clears = 0;         // how many times the model was emptied
+  int32_t livingLeftOut = 0;   // individuals the last summary left out as living
+  int32_t extractedLiving = 0; // individuals of the last extract reduced to a stub as living
+  std::vector<std::pair<std::string, int32_t>> extractedCarried;  // records carried, by tag
   int32_t status = 0;
   std::string charSet;
   std::string recordTextCharSet;
@@ -185,6 +236,17 @@ struct WinnowGEDCOM::Impl {
   int32_t FindLastName(const std::string& name);
   int32_t FindPlaceId(const std::string& name);
   int32_t RegisterPlace(const std::string& name);
+
+  // The living rule (living.cpp): whether the individual in slot k must not
+  // leave the owner's disk in full.
+  bool IsLiving(int32_t k);
+  // Lookups of a link as the file writes it: identifiers are compared
+  // without regard to case.
+  int32_t FindIndivLink(std::string_view link);
+  int32_t FindFamLink(std::string_view link);
+  // The file's spelling of the identifier of the record in slot k.
+  std::string_view PersonSpelling(int32_t k);
+  std::string_view FamilySpelling(int32_t k);
 
 };
 

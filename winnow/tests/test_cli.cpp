@@ -1,6 +1,7 @@
 // The `winnow` command line, through the function its main() calls.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "testsupport.h"
@@ -62,6 +63,23 @@ TEST(WinnowCli, NameKeysAndSoundCodes) {
             "-\n"
             "MULLER 689000\n"
             "JACKSON 154600 145460 454600 445460\n");
+}
+
+TEST(WinnowCli, ARequestAboutALivingPersonWritesNothing) {
+  const auto folder = winnowtest::FreshFolder();
+  const auto ged = folder / "family.ged";
+  winnowtest::WriteFile(ged, winnowtest::Lines({"0 HEAD", "0 @I1@ INDI", "1 NAME Ann /Lee/", "1 BIRT", "2 DATE 1990",
+                                                "0 @I2@ INDI", "1 NAME Bob /Lee/", "1 DEAT Y", "0 TRLR"}));
+  const auto out = folder / "answer.xml";
+  for (const char* id : {"I1", "i1", "@I1@"}) {
+    const CommandRun r = Winnow({"extract", "descendants", ged.string(), id, "--question", "5", "-o", out.string()});
+    EXPECT_EQ(r.code, 1) << id;
+    EXPECT_NE(r.err.find("is a living person"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out)) << id;
+  }
+  const CommandRun stats = Winnow({"stats", ged.string()});
+  EXPECT_NE(stats.out.find("living: 1\n"), std::string::npos) << stats.out;
+  EXPECT_EQ(Winnow({"extract", "family", ged.string(), "I2", "--question", "5", "-o", out.string()}).code, 0);
 }
 
 TEST(WinnowCli, UsageAndFailures) {

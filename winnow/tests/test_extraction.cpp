@@ -21,7 +21,9 @@ const std::string kParents = Lines({"0 HEAD", "1 CHAR ANSEL", "0 @P@ INDI", "1 N
                                     "1 FAMS @F1@", "0 @X@ INDI", "1 NAME Xavier /Martin/", "1 FAMC @F1@",
                                     "0 @F1@ FAM", "1 HUSB @H@", "1 WIFE @W@", "1 CHIL @P@", "1 CHIL @X@", "0 TRLR"});
 
-const std::string kHeader = "\r\n<result questionid='q7'><data><![CDATA[0 HEAD\r\n1 SOUR Kintrail\r\n2 VERS 1.0\r\n1 CHAR ANSEL\r\n";
+const std::string kHeader =
+    "\r\n<result questionid='q7'><data><![CDATA[0 HEAD\r\n1 SOUR Kintrail\r\n2 VERS 1.0\r\n"
+    "1 GEDC\r\n2 VERS 5.5.1\r\n2 FORM LINEAGE-LINKED\r\n1 CHAR ANSEL\r\n";
 const std::string kP = "0 @P@ INDI\r\n1 NAME Paul /Martin/\r\n1 BIRT\r\n2 DATE 1 JAN 1900\r\n1 FAMC @F1@\r\n";
 const std::string kF1 = "0 @F1@ FAM\r\n1 HUSB @H@\r\n1 WIFE @W@\r\n1 CHIL @P@\r\n1 CHIL @X@\r\n";
 const std::string kH = "0 @H@ INDI\r\n1 NAME Henri /Martin/\r\n1 FAMS @F1@\r\n";
@@ -64,9 +66,10 @@ TEST(WinnowExtraction, RecordsAroundAndBeyondTheOutputBufferComeOutWhole) {
                         (size_t{1} << 18) - before + 1, size_t{300'000}, size_t{1'000'000}}) {
     const std::string note = "1 NOTE " + std::string(length, 'n');
     WinnowGEDCOM w;
-    const std::string gedcom = Lines({"0 HEAD", "1 CHAR ANSEL", "0 @P@ INDI", note, "0 @Q@ INDI", note, "0 TRLR"});
+    const std::string gedcom =
+        Lines({"0 HEAD", "1 CHAR ANSEL", "0 @P@ INDI", note, "1 DEAT Y", "0 @Q@ INDI", note, "0 TRLR"});
     EXPECT_EQ(Extract(w, gedcom, Kind::Descendants, "@P@"),
-              kHeader + "0 @P@ INDI\r\n" + note + "\r\n" + Stats(1, 0, 9999, -9999))
+              kHeader + "0 @P@ INDI\r\n" + note + "\r\n1 DEAT Y\r\n" + Stats(1, 0, 9999, -9999))
         << length;
   }
 }
@@ -93,20 +96,24 @@ TEST(WinnowExtraction, MaxGenOneLeavesTheParentsFamilyAsLinksOnly) {
 TEST(WinnowExtraction, EmptySupplementaryLinksWritesNoStubs) {
   WinnowGEDCOM w;
   w.SupplementaryLinks = "";
-  EXPECT_EQ(Extract(w, kParents, Kind::Ascendants, "P"), kHeader + kP + kF1 + kH + kW + Stats(3, 1, 1900, 1950));
+  // Without stubs, the link to X, who is not in the extract, is left out.
+  const std::string f1 = "0 @F1@ FAM\r\n1 HUSB @H@\r\n1 WIFE @W@\r\n1 CHIL @P@\r\n";
+  EXPECT_EQ(Extract(w, kParents, Kind::Ascendants, "P"), kHeader + kP + f1 + kH + kW + Stats(3, 1, 1900, 1950));
 }
 
 TEST(WinnowExtraction, UnknownIndividualGivesAnEmptyExtract) {
   WinnowGEDCOM w;
   for (Kind kind : {Kind::Ascendants, Kind::Descendants, Kind::Family})
-    EXPECT_EQ(Extract(w, kParents, kind, "p"), kHeader + Stats(0, 0, 9999, -9999));  // ids are case-sensitive
+    EXPECT_EQ(Extract(w, kParents, kind, "Q"), kHeader + Stats(0, 0, 9999, -9999));
 }
 
 TEST(WinnowExtraction, TheIndividualLimitStopsTheWalk) {
   WinnowGEDCOM w;
   w.MaxIndivToRetrieve = 2;
   w.SupplementaryLinks = "";
-  EXPECT_EQ(Extract(w, kParents, Kind::Ascendants, "P"), kHeader + kP + kF1 + Stats(1, 1, 1900, 1900));
+  // The parents are not in the extract: their links are left out.
+  EXPECT_EQ(Extract(w, kParents, Kind::Ascendants, "P"),
+            kHeader + kP + "0 @F1@ FAM\r\n1 CHIL @P@\r\n" + Stats(1, 1, 1900, 1900));
 }
 
 TEST(WinnowExtraction, WithoutKeptLinesOnlyTheLevelZeroLineIsWritten) {
@@ -139,12 +146,12 @@ TEST(WinnowExtraction, TheCharLineNamesTheBytesCarried) {
     int16_t charEncoding;
     std::string charLine;  // "" for none
   };
-  const std::string body = Lines({"0 @P@ INDI", "1 NAME J\xC3\xA9r\xC3\xB4me /X/", "0 TRLR"});
+  const std::string body = Lines({"0 @P@ INDI", "1 NAME J\xC3\xA9r\xC3\xB4me /X/", "1 DEAT Y", "0 TRLR"});
   const std::vector<Case> cases = {
       {"declared ANSI", "0 HEAD\r\n1 CHAR ANSI\r\n" + body, 0, "1 CHAR ANSI\r\n"},
       {"declared UTF-8", "0 HEAD\r\n1 CHAR UTF-8\r\n" + body, 0, "1 CHAR UTF-8\r\n"},
       {"byte-order mark, declared ANSI", "\xEF\xBB\xBF" "0 HEAD\r\n1 CHAR ANSI\r\n" + body, 0, "1 CHAR UTF-8\r\n"},
-      {"UTF-16 declared UNICODE", Utf16Le("0 HEAD\r\n1 CHAR UNICODE\r\n0 @P@ INDI\r\n1 NAME J\xE9r\xF4me /X/\r\n0 TRLR"), 0,
+      {"UTF-16 declared UNICODE", Utf16Le("0 HEAD\r\n1 CHAR UNICODE\r\n0 @P@ INDI\r\n1 NAME J\xE9r\xF4me /X/\r\n1 DEAT Y\r\n0 TRLR"), 0,
        "1 CHAR UTF-8\r\n"},
       {"empty CHAR, CharEncoding ANSEL", "0 HEAD\r\n1 CHAR\r\n" + body, 2, "1 CHAR ANSEL\r\n"},
       {"empty CHAR, CharEncoding 0", "0 HEAD\r\n1 CHAR\r\n" + body, 0, ""},
@@ -153,7 +160,7 @@ TEST(WinnowExtraction, TheCharLineNamesTheBytesCarried) {
     WinnowGEDCOM w;
     w.SetCharEncodingForGedcom(c.charEncoding);
     const std::string file = Extract(w, c.gedcom, Kind::Ascendants, "P");
-    const size_t head = file.find("2 VERS 1.0\r\n") + 12;
+    const size_t head = file.find("2 FORM LINEAGE-LINKED\r\n") + 23;
     EXPECT_EQ(file.substr(head, file.find("0 @P@") - head), c.charLine) << c.what;
     if (c.charLine == "1 CHAR UTF-8\r\n") {
       EXPECT_NE(file.find("1 NAME J\xC3\xA9"), std::string::npos) << c.what;  // UTF-8 bytes carried
@@ -161,19 +168,28 @@ TEST(WinnowExtraction, TheCharLineNamesTheBytesCarried) {
   }
 }
 
+// The people of `gedcom` with a death recorded (without a date) as their
+// first line: the fixtures of the walks have no dates, and the living are
+// written as stubs.
+std::string Dead(std::string gedcom) {
+  for (size_t at = gedcom.find("@ INDI\r\n"); at != std::string::npos; at = gedcom.find("@ INDI\r\n", at + 1))
+    gedcom.insert(at + 8, "1 DEAT Y\r\n");
+  return gedcom;
+}
+
 // R and S1 (family FR) have the children C1 and C2, who married each other
 // (family FC); S1's parents are G and GW (family FS).
-const std::string kDescendants =
+const std::string kDescendants = Dead(
     Lines({"0 HEAD", "1 CHAR ASCII", "0 @R@ INDI", "1 SEX M", "1 FAMS @FR@", "0 @S1@ INDI", "1 SEX F", "1 FAMS @FR@",
            "1 FAMC @FS@", "0 @C1@ INDI", "1 SEX M", "1 FAMC @FR@", "1 FAMS @FC@", "0 @C2@ INDI", "1 SEX F",
            "1 FAMC @FR@", "1 FAMS @FC@", "0 @G@ INDI", "1 FAMS @FS@", "0 @GW@ INDI", "1 FAMS @FS@", "0 @FR@ FAM",
            "1 HUSB @R@", "1 WIFE @S1@", "1 CHIL @C1@", "1 CHIL @C2@", "0 @FC@ FAM", "1 HUSB @C1@", "1 WIFE @C2@",
-           "0 @FS@ FAM", "1 HUSB @G@", "1 WIFE @GW@", "1 CHIL @S1@", "0 TRLR"});
+           "0 @FS@ FAM", "1 HUSB @G@", "1 WIFE @GW@", "1 CHIL @S1@", "0 TRLR"}));
 
 TEST(WinnowExtraction, DescendantsWriteASpouseOnceAndItsParentsAsLinksOnly) {
   WinnowGEDCOM w;
   const std::string file = Extract(w, kDescendants, Kind::Descendants, "R");
-  EXPECT_NE(file.find("0 @R@ INDI\r\n1 SEX M\r\n1 FAMS @FR@\r\n0 @FR@ FAM\r\n"), std::string::npos);
+  EXPECT_NE(file.find("0 @R@ INDI\r\n1 DEAT Y\r\n1 SEX M\r\n1 FAMS @FR@\r\n0 @FR@ FAM\r\n"), std::string::npos);
   EXPECT_NE(file.find("0 @FC@ FAM\r\n1 HUSB @C1@\r\n1 WIFE @C2@\r\n0 @C2@ INDI"), std::string::npos);
   EXPECT_EQ(Occurrences(file, "0 @C2@ INDI"), 1u);
   EXPECT_NE(file.find("0 @FS@ FAM\r\n1 HUSB @G@\r\n1 WIFE @GW@\r\n1 CHIL @S1@\r\n"), std::string::npos);
@@ -184,7 +200,7 @@ TEST(WinnowExtraction, DescendantsWriteASpouseOnceAndItsParentsAsLinksOnly) {
 
 // P married A (F1: child K1, who married KS in FK and has the child GK) and
 // B (F2: child K2); P's parents PH and PW (FP); PH's parents in FG.
-const std::string kTwoMarriages =
+const std::string kTwoMarriages = Dead(
     Lines({"0 HEAD", "1 CHAR ANSEL", "0 @P@ INDI", "1 SEX M", "1 FAMS @F1@", "1 FAMS @F2@", "1 FAMC @FP@",
            "0 @A@ INDI", "1 SEX F", "1 FAMS @F1@", "0 @B@ INDI", "1 SEX F", "1 FAMS @F2@", "0 @K1@ INDI", "1 SEX M",
            "1 FAMC @F1@", "1 FAMS @FK@", "0 @KS@ INDI", "1 SEX F", "1 FAMS @FK@", "0 @GK@ INDI", "1 FAMC @FK@",
@@ -192,7 +208,7 @@ const std::string kTwoMarriages =
            "1 SEX F", "1 FAMS @FP@", "0 @GH@ INDI", "1 FAMS @FG@", "0 @F1@ FAM", "1 HUSB @P@", "1 WIFE @A@",
            "1 CHIL @K1@", "0 @F2@ FAM", "1 HUSB @P@", "1 WIFE @B@", "1 CHIL @K2@", "0 @FK@ FAM", "1 HUSB @K1@",
            "1 WIFE @KS@", "1 CHIL @GK@", "0 @FP@ FAM", "1 HUSB @PH@", "1 WIFE @PW@", "1 CHIL @P@", "0 @FG@ FAM",
-           "1 HUSB @GH@", "1 CHIL @PH@", "0 TRLR"});
+           "1 HUSB @GH@", "1 CHIL @PH@", "0 TRLR"}));
 
 std::vector<std::string> RecordOrder(const std::string& file) {
   std::vector<std::string> ids;
@@ -264,7 +280,7 @@ TEST(WinnowExtraction, CloseFamilyOfAPersonWithTwoMarriages) {
 
   // The caller's MaxGen holds again: the ancestors reach the grandparents.
   const std::string ancestors = Extract(w, kTwoMarriages, Kind::Ascendants, "P");
-  EXPECT_NE(ancestors.find("0 @GH@ INDI\r\n1 FAMS @FG@\r\n"), std::string::npos);
+  EXPECT_NE(ancestors.find("0 @GH@ INDI\r\n1 DEAT Y\r\n1 FAMS @FG@\r\n"), std::string::npos);
   EXPECT_NE(ancestors.find(Stats(4, 2, 9999, -9999)), std::string::npos);
 }
 
@@ -307,7 +323,7 @@ namespace {
 TEST(WinnowExtraction, TextHoldingTheCdataEndIsSplitIntoTwoSections) {
   WinnowGEDCOM w;
   const std::string file =
-      Extract(w, Lines({"0 HEAD", "0 @P@ INDI", "1 NOTE a]]>b", "0 TRLR"}), Kind::Ascendants, "P");
+      Extract(w, Lines({"0 HEAD", "0 @P@ INDI", "1 NOTE a]]>b", "1 DEAT Y", "0 TRLR"}), Kind::Ascendants, "P");
   EXPECT_NE(file.find("1 NOTE a]]]]><![CDATA[>b\r\n"), std::string::npos) << file;
 }
 

@@ -75,7 +75,8 @@ TEST(WinnowObjectModel, OutputSettingsBelongToTheThread) {
 
 std::string People(std::initializer_list<const char*> ids) {
   std::string text = "0 HEAD\r\n";
-  for (const char* id : ids) text += std::string("0 @") + id + "@ INDI\r\n1 BIRT\r\n2 PLAC P" + id + "\r\n";
+  // Dead people: the living are left out of the summary.
+  for (const char* id : ids) text += std::string("0 @") + id + "@ INDI\r\n1 BIRT\r\n2 PLAC P" + id + "\r\n1 DEAT Y\r\n";
   return text + "0 @F1@ FAM\r\n0 @F2@ FAM\r\n0 @F1@ FAM\r\n0 TRLR\r\n";
 }
 

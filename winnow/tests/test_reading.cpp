@@ -176,16 +176,21 @@ TEST(WinnowReading, TabsAroundNamesAndPlacesAreTrimmed) {
 
 TEST(WinnowReading, RecordKindsIdentifiersAndMarriages) {
   WinnowGEDCOM w;
+  // A record's kind is its tag, the word after the cross-reference: a
+  // source whose identifier holds "FAM" and notes that speak of
+  // individuals are neither families nor individuals.
   ReadText(w, Lines({"0 HEAD", "0 @i1@ INDI", "1 FAMS @f5@", "1 OCCU Forgeron \xE0 Lyon", "0 @FAM5@ SOUR",
-                     "1 HUSB @i1@", "1 WIFE @I2@", "1 MARR", "2 DATE  1 JAN 1900 ", "2 PLAC  \xC9vian ", "0 @N1@ NOTE",
-                     "1 HUSB @X@", "0 TRLR"}));
+                     "1 TITL Parish of INDIes", "0 @N1@ NOTE Private INDIvidual notes",
+                     "0 @N0030@ NOTE Records not imported into INDI (individual)", "0 @F5@ FAM",
+                     "1 HUSB @i1@", "1 WIFE @I2@", "1 MARR", "2 DATE  1 JAN 1900 ", "2 PLAC  \xC9vian ", "0 @N2@ NOTE",
+                     "1 HUSB @X@", "0 @HEAD1@ SUBM", "0 TRLR"}));
   ASSERT_EQ(w.LIndividualsCount, 1);
   EXPECT_EQ(w.getIndiv(0)->Id, "I1");
   EXPECT_EQ(w.getIndiv(0)->occupation, "FORGERON A LYON");
   EXPECT_EQ(w.getIndiv(0)->gedcomString, "1 FAMS @f5@\r\n1 OCCU Forgeron \xE0 Lyon\r\n");  // links as written
   ASSERT_EQ(w.LMarriagesCount, 1);
   const auto f = w.getMarri(0);
-  EXPECT_EQ(f->Id, "FAM5");
+  EXPECT_EQ(f->Id, "F5");
   EXPECT_EQ(f->husbandID, "I1");
   EXPECT_EQ(f->WifeID, "I2");
   EXPECT_EQ(f->udate, "1 JAN 1900");

@@ -58,6 +58,8 @@ TEST(WinnowSummary, BirthAndDeathElements) {
   for (const Case& c : cases) {
     std::string gedcom = "0 HEAD\r\n0 @I1@ INDI\r\n1 NAME A /B/\r\n";
     for (const std::string& l : c.lines) gedcom += l + "\r\n";
+    // A burial without date or place: dead (the living are left out), no element.
+    gedcom += "1 BURI Y\r\n";
     WinnowGEDCOM w;
     const std::string body = Body(Summary(w, gedcom + "0 TRLR\r\n"));
     const size_t start = body.find("fn=\"A\">") + 7;
@@ -69,7 +71,7 @@ TEST(WinnowSummary, TextsAreEscaped) {
   WinnowGEDCOM w;
   const std::string body = Body(Summary(
       w, Lines({"0 HEAD", "0 @I1@ INDI", "1 NAME O'Brien <x> /M&M/", "1 BIRT", "2 PLAC Sainte-Anne & \x9C" "uvre",
-                "0 TRLR"})));
+                "1 DEAT Y", "0 TRLR"})));
   EXPECT_NE(body.find("<ln id=\"0\" txt=\"M&amp;M\" />"), std::string::npos) << body;
   EXPECT_NE(body.find("fn=\"O&apos;BRIEN &lt;X>\""), std::string::npos) << body;
   // œ upper-cases to Œ, which ISO-8859-1 lacks: written as a reference.
@@ -78,7 +80,7 @@ TEST(WinnowSummary, TextsAreEscaped) {
 
 TEST(WinnowSummary, IdentifiersAreEscapedToo) {
   WinnowGEDCOM w;
-  const std::string body = Body(Summary(w, Lines({"0 HEAD", "0 @I<1&@ INDI", "0 TRLR"})));
+  const std::string body = Body(Summary(w, Lines({"0 HEAD", "0 @I<1&@ INDI", "1 DEAT Y", "0 TRLR"})));
   EXPECT_NE(body.find("<i id=\"I&lt;1&amp;\" lnid=\"0\" fn=\"\"></i>"), std::string::npos) << body;
 }
 
@@ -86,7 +88,7 @@ TEST(WinnowSummary, ControlBytesAHostWritesAreDropped) {
   WinnowGEDCOM w;
   const auto out = winnowtest::FreshFolder() / "summary.xml";
   w.SetFilename(out.string());
-  w.AnalyzeGedcomData(Lines({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/", "0 TRLR"}), false);
+  w.AnalyzeGedcomData(Lines({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/", "1 DEAT Y", "0 TRLR"}), false);
   w.getIndiv(0)->firstNames = std::string("A\0B\x1B\tC", 6);
   w.getIndiv(0)->Id = "I\x01" "1";
   w.GetXMLindividuals(1);
@@ -96,7 +98,8 @@ TEST(WinnowSummary, ControlBytesAHostWritesAreDropped) {
 TEST(WinnowSummary, AnIndividualWithoutLastNameGetsTheEmptyEntry) {
   WinnowGEDCOM w;
   const std::string body =
-      Body(Summary(w, Lines({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/", "0 @I2@ INDI", "1 NAME Solo", "0 TRLR"})));
+      Body(Summary(w, Lines({"0 HEAD", "0 @I1@ INDI", "1 NAME A /B/", "1 DEAT Y", "0 @I2@ INDI", "1 NAME Solo", "1 DEAT Y",
+                             "0 TRLR"})));
   EXPECT_NE(body.find("<ln id=\"1\" txt=\"\" />"), std::string::npos);
   EXPECT_NE(body.find("<i id=\"I2\" lnid=\"1\" fn=\"SOLO\"></i>"), std::string::npos);
 }
@@ -123,7 +126,7 @@ TEST(WinnowSummary, SynthesisEventsAndRepeatability) {
   std::string gedcom = "0 HEAD\r\n";
   for (int i = 0; i < 20; ++i)
     gedcom += "0 @I" + std::to_string(i) + "@ INDI\r\n1 NAME A /N" + std::to_string(i % 3) + "/\r\n1 BIRT\r\n2 PLAC P" +
-              std::to_string(i % 4) + "\r\n";
+              std::to_string(i % 4) + "\r\n1 DEAT Y\r\n";
   WinnowGEDCOM w;
   w.AnalyzeGedcomData(gedcom + "0 TRLR\r\n", false);
   winnowtest::EventLog log;

@@ -137,7 +137,10 @@ TEST(WinnowTestData, SummariesAreWellFormedAndTheirReferencesPointIntoTheLists) 
         EXPECT_TRUE(pid >= 0 && pid < places) << file << " " << i.attribute("id").as_string();
       }
     }
-    EXPECT_EQ(individuals, w.LIndividualsCount) << file;
+    // Living people are left out, and counted.
+    EXPECT_EQ(individuals + w.LivingLeftOut(), w.LIndividualsCount) << file;
+    for (pugi::xml_node i : gedcom.child("indivs").children("i"))
+      EXPECT_FALSE(w.IsLiving(w.FindIndiv(i.attribute("id").as_string()))) << file << " " << i.attribute("id").as_string();
   }
 }
 
@@ -158,14 +161,21 @@ std::string StatsText(int indi, int fam, int minYear, int maxYear) {
          std::to_string(minYear) + "' maxYear='" + std::to_string(maxYear) + "' /></result>\r\n";
 }
 
-// The Stats of an extract without stubs and link-only records, from its records.
+// The Stats of an extract without stubs and link-only records, from its
+// records: the years of the dates of life events (not of changes).
 std::string StatsOfRecords(const WinnowGEDCOM& back) {
   int minYear = 9999, maxYear = -9999;
+  const std::set<std::string> events = {"BIRT", "CHR",  "BAPM", "DEAT", "BURI", "CREM", "ADOP", "BARM", "BASM",
+                                        "BLES", "CHRA", "CONF", "FCOM", "ORDN", "NATU", "EMIG", "IMMI", "CENS",
+                                        "PROB", "WILL", "GRAD", "RETI", "EVEN", "RESI", "MARR", "MARB", "MARC",
+                                        "MARL", "MARS", "ENGA", "DIV",  "DIVF", "ANUL"};
   auto scan = [&](const std::string& text) {
+    std::string event;
     for (size_t at = 0; at < text.size();) {
       const size_t end = text.find("\r\n", at);
       const std::string line = text.substr(at, end - at);
-      if (line.find("DATE") != std::string::npos) {
+      if (line.rfind("1 ", 0) == 0) event = line.substr(2, line.find(' ', 2) - 2);
+      if (line.rfind("2 DATE", 0) == 0 && events.count(event) > 0) {
         const std::string y = MFunctions::FirstYear(line);
         const int year = y.empty() ? 0 : std::stoi(y);
         if (year > 0) {
@@ -179,6 +189,38 @@ std::string StatsOfRecords(const WinnowGEDCOM& back) {
   for (int32_t i = 0; i < back.LIndividualsCount; ++i) scan(back.getIndiv(i)->gedcomString);
   for (int32_t i = 0; i < back.LMarriagesCount; ++i) scan(back.getMarri(i)->gedcomString);
   return StatsText(back.LIndividualsCount, back.LMarriagesCount, minYear, maxYear);
+}
+
+// The identifiers of the records of a GEDCOM text, in order.
+std::vector<std::string> RecordIds(const std::string& gedcom) {
+  std::vector<std::string> ids;
+  for (size_t at = gedcom.find("\n0 @"); at != std::string::npos; at = gedcom.find("\n0 @", at + 1))
+    ids.push_back(gedcom.substr(at + 4, gedcom.find('@', at + 4) - at - 4));
+  return ids;
+}
+
+// Every answer to every individual of every file imports cleanly: every
+// pointer resolves, levels step by at most one, no record comes twice.
+TEST(WinnowTestData, EveryAnswerOfEveryIndividualIsSelfContained) {
+  for (const auto& file : GedcomFiles()) {
+    WinnowGEDCOM w;
+    const auto out = winnowtest::FreshFolder() / "answer.xml";
+    w.SetFilename(out.string());
+    w.AnalyzeGedcom(file.string(), true);
+    int faults = 0;
+    for (int32_t i = 0; i < w.LIndividualsCount && faults < 5; ++i) {
+      const std::string id = w.getIndiv(i)->Id;
+      for (int kind = 0; kind < 3; ++kind) {
+        if (kind == 0) w.GetASCE(id, "1");
+        else if (kind == 1) w.GetDESC(id, "1");
+        else w.GetFamily(id, "1");
+        const std::string gedcom = SplitExtract(winnowtest::ReadFile(out)).gedcom;
+        const std::string fault = winnowtest::AnswerFaults(gedcom, gedcom.find("\r\n1 GEDC\r\n2 VERS 7.") != std::string::npos);
+        if (!fault.empty()) ++faults;
+        EXPECT_EQ(fault, "") << file.filename() << " " << id << " kind " << kind;
+      }
+    }
+  }
 }
 
 void ExpectLinksResolve(WinnowGEDCOM& back, const std::string& what) {
@@ -225,7 +267,14 @@ TEST(WinnowTestData, ExtractsReadBackWithEveryLinkResolving) {
         w.SupplementaryLinks = ".../.../";
         const ExtractFile full = run();
         EXPECT_EQ(full.stats, walk.stats) << what;
-        EXPECT_EQ(full.gedcom.substr(0, walk.gedcom.size() - 8), walk.gedcom.substr(0, walk.gedcom.size() - 8)) << what;
+        // The same records of the walk come first (without stubs, their links
+        // to records outside the extract are left out).
+        const auto records = static_cast<size_t>(w.ExtractedIndividuals() + w.ExtractedFamilies());
+        std::vector<std::string> walked = RecordIds(walk.gedcom);
+        std::vector<std::string> all = RecordIds(full.gedcom);
+        walked.resize(std::min(records, walked.size()));
+        all.resize(std::min(records, all.size()));
+        EXPECT_EQ(all, walked) << what;
         back.AnalyzeGedcomData(full.gedcom, true);
         ExpectLinksResolve(back, what);
         EXPECT_GE(back.FindIndiv(id), 0) << what;
@@ -271,6 +320,10 @@ TEST(WinnowTestData, DamagedFilesAreReadSummarisedAndExtracted) {
       w.GetASCE(id, "1");
       w.GetDESC(id, "1");
       w.GetFamily(id, "1");
+      // Whatever the damage, the answer's GEDCOM holds together.
+      if (round % 5 != 0) {
+        EXPECT_EQ(winnowtest::AnswerFaults(SplitExtract(winnowtest::ReadFile(out)).gedcom), "") << round << " " << id;
+      }
     }
     EXPECT_EQ(w.Status(), StatusExtractionDone * (w.LIndividualsCount > 0) +
                               StatusSynthesisDone * (w.LIndividualsCount == 0));

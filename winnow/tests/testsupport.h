@@ -23,6 +23,12 @@ std::string Lines(std::initializer_list<std::string_view> lines, std::string_vie
 // Path of a file of the shared GEDCOM test data.
 std::filesystem::path TestDataFile(std::string_view name);
 
+// What would keep a GEDCOM text from importing cleanly into a genealogy
+// program: a line that is no GEDCOM line, a line more than one level below
+// the line before it, a record written twice, a pointer to no record of the
+// text (compared exactly; @VOID@ is no pointer in a 7.0 file). "" when none.
+std::string AnswerFaults(const std::string& gedcom, bool version7 = false);
+
 // Records every event.
 struct EventLog : kt::winnow::WinnowGEDCOMEvents {
   struct Event {

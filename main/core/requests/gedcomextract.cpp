@@ -76,7 +76,8 @@ std::string ExtractFileName(const TGedcom& entry) {
 }
 
 std::string Extract(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower,
-                    const TOtherGedcomQuestion& question, TStepProgress& progress) {
+                    const TOtherGedcomQuestion& question, TStepProgress& progress,
+                    TAnswerPreview* preview) {
   TAnalysisCounts counts;
   TAnalysisProgress sink(counts, progress);
   const TAnalyserUse use(winnower, sink);
@@ -100,7 +101,9 @@ std::string Extract(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower,
   std::string id;
   for (const char c : question.IndividualId)
     if (c != '@') id += c;
-  if (winnower.FindIndiv(id) < 0) throw EIndividualNotFoundError(id, entry.FileName);
+  // The identifier names whom the request is about in today's file: it must
+  // still be the person the request names, and not a living one.
+  CheckRequestedIndividual(winnower, question, id, entry.FileName);
 
   const std::string questionId = std::to_string(question.QuestionId);
   switch (question.RequestType) {
@@ -116,19 +119,23 @@ std::string Extract(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower,
     default:
       throw EConvertError("Unknown kind of request");
   }
+  if (preview) *preview = PreviewOfExtract(winnower);
   winnower.removeAll();
   progress.Advance();
   return kt::ReadWholeFile(extractFile);
 }
 
-void AnswerFromEntry(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower,
+bool AnswerFromEntry(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower,
                      const TOtherGedcomQuestion& question, TWebClient& client,
-                     TStepProgress& progress) {
+                     TStepProgress& progress, const TAnswerConfirm& confirm) {
   progress.SetStepTexts({LoadMessage(msg::AcceptStepAnalysis),
                          LoadMessage(msg::AcceptStepCreateExtract),
                          LoadMessage(msg::AcceptStepUploadExtract)});
   progress.SetCaption(FormatMessage(msg::ExtractingFrom, entry.FileName.c_str()));
   progress.SetStep(0);
-  const std::string text = Extract(entry, winnower, question, progress);
+  TAnswerPreview preview;
+  const std::string text = Extract(entry, winnower, question, progress, &preview);
+  if (confirm && !confirm(preview)) return false;
   question.Answer(client, text);
+  return true;
 }

@@ -8,6 +8,7 @@
 
 #include "core/base/veskerrors.h"
 #include "core/base/xmlpersist.h"
+#include "core/requests/answercheck.h"
 
 namespace kt::winnow {
 class WinnowGEDCOM;
@@ -66,12 +67,17 @@ std::string ExtractFileName(const TGedcom& entry);
 // `winnower` and returns it. Reports into `progress` from its current step:
 // the analysis there, then one step on the extraction. Leaves `winnower`
 // empty whatever happens; EIndividualNotFoundError when the file no longer
-// holds the individual.
+// holds the individual, EAnswerRefusedError when it holds someone else under
+// that identifier or a living person (CheckRequestedIndividual). `preview`,
+// when given, receives what the extract holds.
 std::string Extract(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower,
-                    const TOtherGedcomQuestion& question, TStepProgress& progress);
+                    const TOtherGedcomQuestion& question, TStepProgress& progress,
+                    TAnswerPreview* preview = nullptr);
 
-// Accept without its windows: names the three steps, extracts and posts the
-// answer through `client`. Nothing is posted when the extraction fails.
-void AnswerFromEntry(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower,
+// Accept without its windows: names the three steps, extracts, asks
+// `confirm` (when given) with what the answer holds, and posts the answer
+// through `client`. Nothing is posted when the extraction fails or `confirm`
+// says no; returns whether the answer was posted.
+bool AnswerFromEntry(TGedcom& entry, kt::winnow::WinnowGEDCOM& winnower,
                      const TOtherGedcomQuestion& question, TWebClient& client,
-                     TStepProgress& progress);
+                     TStepProgress& progress, const TAnswerConfirm& confirm = {});

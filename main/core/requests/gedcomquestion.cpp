@@ -53,6 +53,7 @@ TGedcomQuestion::TGedcomQuestion(const TXMLRecord& record)
       Status(StatusOf(record.FieldAsIntegerDef("status", 0))),
       SharedGedcomId(record.Field("gedcom_gedcomid")),
       IndividualId(record.Field("gedcom_gedcomindividualid")),
+      IndividualFullName(record.Field("gedcom_individualfullname")),
       RequestType(RequestTypeOf(record.FieldAsInteger("gedcom_type"))) {
   Subject = SharedGedcomId.empty()
                 ? LoadMessage(msg::UnavailableData)

@@ -38,6 +38,7 @@ class TGedcomQuestion {
   TQuestionStatus Status = qsWaiting;
   std::string SharedGedcomId;  // empty when the server no longer has the file
   std::string IndividualId;
+  std::string IndividualFullName;  // as the server names the individual
   TRequestType RequestType = rtUnknown;
 
   // A request the user made.

@@ -89,6 +89,18 @@ class WINNOW_EXPORT WinnowGEDCOM {
   const std::vector<std::string>& Places() const;     // index = place identifier; 0 is "-"
   int32_t ExtractedIndividuals() const;
   int32_t ExtractedFamilies() const;
+  // Individuals of the last extract written as stubs because they are
+  // living (counted in ExtractedIndividuals too).
+  int32_t ExtractedLiving() const;
+  // Records other than individuals and families that the last extract
+  // carried because its records point to them, by tag (NOTE, SOUR, ...).
+  int32_t ExtractedCarried(std::string_view tag) const;
+  // The living rule: true when the individual at index l (below
+  // LIndividualsCount) must not leave the owner's disk in full. The summary
+  // leaves such people out and the extracts reduce them to stubs.
+  bool IsLiving(int32_t l);
+  // Individuals the last GetXMLindividuals left out as living.
+  int32_t LivingLeftOut() const;
   int16_t ExtractMinYear() const;
   int16_t ExtractMaxYear() const;
   // Slots of Individuals and Marriages (grow in steps of 50 beyond the count).
