@@ -21,7 +21,7 @@ inline QString PicturesFolder() {
 class MapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kt::SetMessageBoxHandler([this](const kt::MessageBoxRequest& box) {
+    kt::MessageBoxHook().Set([this](const kt::MessageBoxRequest& box) {
       messages.push_back(box.text);
       return QMessageBox::Ok;
     });
@@ -30,7 +30,7 @@ class MapTest : public ::testing::Test {
     map.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
   }
-  void TearDown() override { kt::SetMessageBoxHandler({}); }
+  void TearDown() override { kt::MessageBoxHook().Reset(); }
 
   void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
     QMouseEvent event(type, QPointF(at), QPointF(map.mapToGlobal(at)), button, held,

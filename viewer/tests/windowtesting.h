@@ -22,11 +22,11 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(settingsFolder_.isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder_.path());
-    kt::SetMessageBoxHandler([this](const kt::MessageBoxRequest& box) {
+    kt::MessageBoxHook().Set([this](const kt::MessageBoxRequest& box) {
       messages.push_back(box);
       return QMessageBox::Ok;
     });
-    kt::SetFileDialogHandler([this](const kt::FileDialogRequest& dialog) {
+    kt::FileDialogHook().Set([this](const kt::FileDialogRequest& dialog) {
       dialogs.push_back(dialog);
       const QString answer = nextFileName;
       nextFileName.clear();
@@ -41,8 +41,8 @@ class WindowTest : public ::testing::Test {
     FPrincipal::SplashHook().Set([this] { ++splashes; });
   }
   void TearDown() override {
-    kt::SetMessageBoxHandler({});
-    kt::SetFileDialogHandler({});
+    kt::MessageBoxHook().Reset();
+    kt::FileDialogHook().Reset();
     ModalRunnerHook().Reset();
     UrlOpenerHook().Reset();
     ProgramStarterHook().Reset();

@@ -14,10 +14,6 @@ Hook<QString(const FileDialogRequest&)>& FileDialogHook() {
   return hook;
 }
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { MessageBoxHook().Set(std::move(handler)); }
-
-void SetFileDialogHandler(FileDialogHandler handler) { FileDialogHook().Set(std::move(handler)); }
-
 QMessageBox::StandardButton ShowMessageBox(const MessageBoxRequest& request) {
   if (MessageBoxHook()) return MessageBoxHook()(request);
   QMessageBox box(request.icon, request.caption, request.text, request.buttons, request.parent);

@@ -26,10 +26,6 @@ QMessageBox::StandardButton ShowMessageBox(const MessageBoxRequest& request);
 // Answers the box instead of a person while a function is installed.
 Hook<QMessageBox::StandardButton(const MessageBoxRequest&)>& MessageBoxHook();
 
-// MessageBoxHook().Set(handler), for the callers that still use this name.
-using MessageBoxHandler = std::function<QMessageBox::StandardButton(const MessageBoxRequest&)>;
-void SetMessageBoxHandler(MessageBoxHandler handler);
-
 struct FileDialogRequest {
   enum Kind { Open, Save } kind = Open;
   QWidget* parent = nullptr;
@@ -49,9 +45,5 @@ QString ShowFileDialog(const FileDialogRequest& request);
 
 // Chooses the path instead of a person while a function is installed.
 Hook<QString(const FileDialogRequest&)>& FileDialogHook();
-
-// FileDialogHook().Set(handler), for the callers that still use this name.
-using FileDialogHandler = std::function<QString(const FileDialogRequest&)>;
-void SetFileDialogHandler(FileDialogHandler handler);
 
 }  // namespace kt
