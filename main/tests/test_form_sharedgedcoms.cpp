@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -226,6 +227,12 @@ TEST_F(SharedGedcomsRealServerTest, UpdateRunsTheFiveStepsAndEndsUpToDate) {
   EXPECT_TRUE(labels[3].startsWith("Summary file compressed.(kennedy.ged.")) << labels[3].toStdString();
   EXPECT_EQ(Rows(), (std::vector<std::pair<std::string, std::string>>{{kennedy, "Up to date"},
                                                                       {gone, "File not found"}}));
+  // The server logs a request once its reply is sent, and the log comes
+  // through a pipe the event loop reads: wait a little for the last line.
+  for (int i = 0; i < 100 && (Real.Count("POST /uploadgedcom/uploadfile.asp 200") < 1 ||
+                              Real.Count("POST /uploadgedcom/uploadlist.asp 200") < 2);
+       ++i)
+    QTest::qWait(20);
   EXPECT_EQ(Real.Count("POST /uploadgedcom/uploadfile.asp 200"), 1u) << "the missing file is skipped";
   EXPECT_EQ(Real.Count("POST /uploadgedcom/uploadlist.asp 200"), 2u);
   EXPECT_NE(Config().Gedcoms->FindByGedcomId(1), nullptr);
